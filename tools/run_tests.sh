@@ -4,6 +4,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/setup.sh"
+# Tests on real data read the sample files made from Debian's packages.
+bash "$top/tools/make_sample.sh" "$top/sample"
 jobs=$(nproc)
 for variant in plain sanitize; do
   dir="$top/build-$variant"
