@@ -1,0 +1,42 @@
+#include "FuzzInput.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <streambuf>
+
+namespace fuzz {
+
+namespace {
+
+class NullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+NullBuffer gNullBuffer;
+
+}  // namespace
+
+std::string WriteInput(const uint8_t* data, size_t size) {
+  static const std::string path = "/tmp/quorvel-fuzz-" + std::to_string(getpid()) + ".bin";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) {
+    std::perror(path.c_str());
+    std::abort();
+  }
+  if (size > 0 && std::fwrite(data, 1, size, f) != size) {
+    std::perror(path.c_str());
+    std::abort();
+  }
+  std::fclose(f);
+  return path;
+}
+
+QuietStdout::QuietStdout() : saved_(std::cout.rdbuf(&gNullBuffer)) {}
+
+QuietStdout::~QuietStdout() { std::cout.rdbuf(saved_); }
+
+}  // namespace fuzz

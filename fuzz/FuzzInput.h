@@ -1,0 +1,31 @@
+// Shared plumbing of the fuzz targets: the readers take a path, so the
+// fuzzer's bytes go to a private temporary file first.
+#ifndef QUORVEL_FUZZ_FUZZINPUT_H
+#define QUORVEL_FUZZ_FUZZINPUT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzz {
+
+// Writes the bytes to this process's temporary file (overwritten on each call)
+// and returns its path.
+std::string WriteInput(const uint8_t* data, size_t size);
+
+// Sends std::cout to a sink for the life of the object: the readers log every
+// line, which would drown the fuzzer's own output and slow it down.
+class QuietStdout {
+ public:
+  QuietStdout();
+  ~QuietStdout();
+  QuietStdout(const QuietStdout&) = delete;
+  QuietStdout& operator=(const QuietStdout&) = delete;
+
+ private:
+  std::streambuf* saved_;
+};
+
+}  // namespace fuzz
+
+#endif
