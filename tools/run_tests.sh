@@ -15,3 +15,25 @@ for variant in plain sanitize; do
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
+
+# Fuzz smoke run: each reader's target for a fixed number of inputs from its
+# seed corpus (fuzz/corpus/<reader>/), so that the targets keep building and
+# the seeds keep passing. Longer runs are made by hand (fuzz/README.md).
+if compgen -G "$top/fuzz/fuzz_*.cpp" > /dev/null; then
+  dir="$top/build-fuzz"
+  CXX=clang++-14 cmake -S "$top" -B "$dir" -DQUORVEL_FUZZ=ON > /dev/null
+  cmake --build "$dir" -j "$jobs"
+  passed=0
+  for src in "$top"/fuzz/fuzz_*.cpp; do
+    name=$(basename "$src" .cpp)
+    seeds="$top/fuzz/corpus/${name#fuzz_}"
+    work=$(mktemp -d)
+    args=("$work")
+    [ -d "$seeds" ] && args+=("$seeds")
+    "$dir/$name" -runs=20000 -max_len=65536 "${args[@]}" > "$work.log" 2>&1 || {
+      tail -40 "$work.log"; echo "fuzz smoke run failed: $name"; exit 1; }
+    rm -rf "$work" "$work.log"
+    passed=$((passed + 1))
+  done
+  echo "fuzz smoke: $passed passed, 0 failed"
+fi
