@@ -35,5 +35,5 @@ if compgen -G "$top/fuzz/fuzz_*.cpp" > /dev/null; then
     rm -rf "$work" "$work.log"
     passed=$((passed + 1))
   done
-  echo "fuzz smoke: $passed passed, 0 failed"
+  echo "fuzz smoke run: all $passed targets passed"
 fi
