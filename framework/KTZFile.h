@@ -1,0 +1,78 @@
+#ifndef KTZFILE_H
+#define KTZFILE_H
+
+#include <cstdint>
+#include <fstream>
+#include <ios>
+#include <string>
+
+namespace ktz {
+namespace ktzlib {
+
+// A named file with a fixed open mode over one standard file stream. Created
+// closed; Open and Close move it between closed and open. No operation
+// throws or prints: failures are reported by the boolean result alone.
+//
+// The status queries call stat() on the stored path (following symbolic
+// links; the file need not be open). When stat fails they return false and
+// leave the output unchanged.
+class KTZFile {
+public:
+    // path: stored, never changed; mode: standard open flags as an int.
+    KTZFile(const std::string& path, int mode);
+    // Closes the file when open.
+    virtual ~KTZFile();
+
+    KTZFile(const KTZFile&) = delete;
+    KTZFile& operator=(const KTZFile&) = delete;
+
+    // Current read or write position; -1 when there is none.
+    virtual std::streampos Tell() = 0;
+    // Moves the read or write position; false when not open or the stream fails.
+    virtual bool Seek(std::int64_t offset, std::ios_base::seekdir origin) = 0;
+
+    bool IsOpen() const;
+    // False (nothing changed) when already open. Otherwise opens the path with
+    // the stored mode: true with every error flag cleared, or false with the
+    // failure flag set.
+    bool Open();
+    // False when not open; else closes (a failed close sets the failure flag)
+    // and returns true.
+    bool Close();
+
+    const std::string& GetName() const { return name; }
+
+    bool Exists() const;
+    bool GetDev(std::uint64_t& dev) const;
+    bool GetIno(std::uint64_t& ino) const;
+    bool GetMode(std::uint32_t& mode) const;
+    bool GetNLink(std::uint64_t& nlink) const;
+    bool GetUid(std::uint32_t& uid) const;
+    bool GetGid(std::uint32_t& gid) const;
+    bool GetRDev(std::uint64_t& rdev) const;
+    // Size in bytes.
+    bool GetSize(std::int64_t& sizeBytes) const;
+    // Times in seconds since the epoch.
+    bool GetATime(std::int64_t& seconds) const;
+    bool GetMTime(std::int64_t& seconds) const;
+    bool GetCTime(std::int64_t& seconds) const;
+    bool GetBlkSize(std::int64_t& blkSize) const;
+    // Number of 512-byte blocks allocated.
+    bool GetBlocks(std::int64_t& blocks) const;
+
+protected:
+    // True unless the stream's failure or fatal-error flag is set (end of
+    // file alone is no failure).
+    bool StreamOk() const;
+
+    std::fstream stream;
+
+private:
+    const std::string name;
+    const int openMode;
+};
+
+}  // namespace ktzlib
+}  // namespace ktz
+
+#endif
