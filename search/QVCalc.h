@@ -11,9 +11,10 @@
 #include <cstdint>
 #include <string>
 
+#include "KTZVector.h"
+
 namespace ktz {
 namespace ktzmathlib {
-class KTZVector;
 class KTZMatrix;
 }  // namespace ktzmathlib
 namespace ktzastrodata {
@@ -40,6 +41,20 @@ class QVCalc {
 public:
     // Capacity of the candidate-star list.
     static constexpr uint32_t kMaxCandidates = 100000;
+    // Earth radius (km): the sphere of the flattened frame, and its square.
+    static constexpr double kEarthRadius = 6378.137;
+    static constexpr double kEarthRadiusSq = 40680631.59076899;
+    // z is divided by it to enter the flattened frame, multiplied to leave.
+    static constexpr double kAxisRatio = 0.996647;
+    // Geocentric to geodetic latitude: phi = phic + k * sin(2 phic).
+    static constexpr double kGeodeticCorrection = 0.0033580134808370897;
+    // J2000 as MJD; days per Julian century and per Julian year.
+    static constexpr double kMjdJ2000 = 51544.5;
+    static constexpr double kDaysPerCentury = 36525.0;
+    static constexpr double kDaysPerYear = 365.25;
+    static constexpr double kSecondsPerDay = 86400.0;
+    // One arcminute (radians): margin of the daily star box.
+    static constexpr double kArcminute = 0.0002908882086657216;
 
     // Creates the module under the search's submodule and ScanStep zero
     // position vectors. A ScanStep below 1 allocates no vectors; both entries
@@ -67,6 +82,11 @@ public:
 
     // ---- Shadow geometry on the Earth ------------------------------------
 
+    // a . b, summed over x, y, z in that order.
+    static double Dot(const KTZVector& a, const KTZVector& b)
+    {
+        return a.x * b.x + a.y * b.y + a.z * b.z;
+    }
     // Unit star direction of (ra, dec) (radians) in the flattened frame.
     static KTZVector StarDirection(double ra, double dec);
     // Geocentric position in AU to the flattened frame in km (uses AU).
@@ -80,9 +100,10 @@ public:
     static KTZMatrix DateMatrix(double T);
     // Apparent, corrected sidereal angle: Gmst(t + UT_UTC) + EqEq(T).
     double ApparentSiderealAngle(double t, double T) const;
-    // Altitude (radians) of direction b above ground point (lon, geodetic
-    // lat) for the sidereal angle theta.
-    static double Altitude(double lon, double lat, double theta, const KTZVector& b);
+    // Unit vector of ground point (lon, geodetic lat) in the equatorial
+    // frame for the sidereal angle theta; the altitude of a body of unit
+    // direction b is asin(Dot(ground, b)).
+    static KTZVector GroundDirection(double lon, double lat, double theta);
     // ET - UT (seconds) at MJD t from the table, or the configured ET_UT
     // outside its range.
     double EtMinusUtAt(double t) const;
