@@ -1,0 +1,412 @@
+#include "EphemerisData.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+namespace ktz {
+namespace ktzastrodata {
+
+namespace {
+
+// Header layout of the file (byte offsets).
+constexpr long kTitleBytes = 84;
+constexpr long kNamesOffset = 252;
+constexpr long kHeaderOffset = 2652;
+constexpr int kEphemerisNumberColumn = 26;
+// ncon read in the wrong byte order falls outside this range.
+constexpr int32_t kMaxPlausibleNcon = 65536;
+// Sub-interval counts of the evaluation passes; consecutive items with the
+// same count reuse the Chebyshev values of one normalised time.
+constexpr int kPassCounts[] = {1, 2, 4, 8};
+constexpr int kSunItem = 10;     // 0-based rows of the pointer table
+constexpr int kBodyItems = 11;   // Mercury .. Pluto, Moon, Sun
+constexpr double kJdHalfDay = 0.5;
+
+// The 204 header bytes from kHeaderOffset, in file order.
+#pragma pack(push, 1)
+struct RawHeader {
+    double start, end, step;
+    int32_t ncon;
+    double au, emrat;
+    int32_t ipt[12][3];
+    int32_t number;
+    int32_t libration[3];
+};
+#pragma pack(pop)
+static_assert(sizeof(RawHeader) == 204, "header layout");
+
+bool ReadAt(std::FILE* f, long offset, void* buffer, size_t bytes)
+{
+    return std::fseek(f, offset, SEEK_SET) == 0 && std::fread(buffer, 1, bytes, f) == bytes;
+}
+
+// Components per item: 2 for the nutations, 3 for every other.
+int Components(int item) { return item == kNutationItem ? 2 : 3; }
+
+// Header sanity: counts that a reader can trust before it sizes anything on
+// them. Absent items have zero counts.
+bool HeaderIsSound(const EphemerisData* d)
+{
+    if (!(d->step > 0.0) || !(d->start <= d->end) || !std::isfinite(d->end - d->start))
+        return false;
+    if (d->ncon > kMaxConstants || !(d->au > 0.0) || !std::isfinite(d->au))
+        return false;
+    long kernel = 4;
+    for (int i = 0; i < kItems; ++i) {
+        const int32_t first = d->ipt[i][0], ncf = d->ipt[i][1], na = d->ipt[i][2];
+        if (ncf < 0 || na < 0 || ncf > kMaxChebCoeffs || na > kMaxRecordDoubles)
+            return false;
+        kernel += static_cast<long>(ncf) * na * (i == kNutationItem ? 4 : 6);
+        if (kernel > 2L * kMaxRecordDoubles)
+            return false;
+        if (ncf > 0 && na > 0 &&
+            (first < 3 || first - 1 + static_cast<long>(ncf) * na * Components(i) > kMaxRecordDoubles))
+            return false;
+    }
+    return true;
+}
+
+// Bytes the file must hold: header and constants records, then one record
+// per step from start to end.
+bool FileIsLongEnough(std::FILE* f, const EphemerisData* d)
+{
+    const double records = std::ceil((d->end - d->start) / d->step);
+    if (std::fseek(f, 0, SEEK_END) != 0)
+        return false;
+    const long size = std::ftell(f);
+    return size >= 0 && static_cast<double>(size) >= (records + 2.0) * d->recordSize;
+}
+
+// Reads record n into the cache; the cache is empty after a failure.
+bool ReadRecord(EphemerisData* d, int n)
+{
+    if (n == d->currentRecord)
+        return true;
+    d->currentRecord = -1;
+    const size_t bytes = sizeof(double) * static_cast<size_t>(d->ncoeff);
+    if (!ReadAt(d->file, static_cast<long>(n) * d->recordSize, d->cache, bytes))
+        return false;
+    if (d->swap)
+        Swap64(d->cache, d->ncoeff);
+    d->currentRecord = n;
+    return true;
+}
+
+bool HasItem(const EphemerisData* d, int item) { return d->ipt[item][1] > 0 && d->ipt[item][2] > 0; }
+
+void EvaluateItem(EphemerisData* d, int item, const double t[2], int ifl, double* out)
+{
+    ChebyshevInterpolate(d->interpolation, d->cache + (d->ipt[item][0] - 1), t, d->ipt[item][1],
+                         Components(item), d->ipt[item][2], ifl, out);
+}
+
+}  // namespace
+
+int32_t Swap32(int32_t value)
+{
+    uint32_t u;
+    std::memcpy(&u, &value, sizeof u);
+    u = (u >> 24) | ((u >> 8) & 0x0000FF00u) | ((u << 8) & 0x00FF0000u) | (u << 24);
+    std::memcpy(&value, &u, sizeof u);
+    return value;
+}
+
+void Swap64(double* values, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        unsigned char b[sizeof(double)];
+        std::memcpy(b, &values[i], sizeof b);
+        for (size_t j = 0; j < sizeof b / 2; ++j) {
+            const unsigned char c = b[j];
+            b[j] = b[sizeof b - 1 - j];
+            b[sizeof b - 1 - j] = c;
+        }
+        std::memcpy(&values[i], b, sizeof b);
+    }
+}
+
+EphemerisData* OpenEphemerisFile(const char* path, char* names, double* values)
+{
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return nullptr;
+    EphemerisData* d = new (std::nothrow) EphemerisData();
+    if (!d) {
+        std::fclose(f);
+        return nullptr;
+    }
+    d->file = f;
+    d->cache = d->record;
+    d->interpolation = &d->interp;
+
+    char title[kTitleBytes + 1] = {};
+    RawHeader h;
+    if (!ReadAt(f, 0, title, kTitleBytes) || !ReadAt(f, kHeaderOffset, &h, sizeof h)) {
+        CloseEphemerisFile(d);
+        return nullptr;
+    }
+    d->ephemerisNumber = std::atoi(title + kEphemerisNumberColumn);
+
+    double doubles[5] = {h.start, h.end, h.step, h.au, h.emrat};
+    int32_t ncon = h.ncon;
+    if (ncon < 0 || ncon > kMaxPlausibleNcon) {
+        d->swap = 1;
+        Swap64(doubles, 5);
+        ncon = Swap32(ncon);
+    }
+    d->start = doubles[0];
+    d->end = doubles[1];
+    d->step = doubles[2];
+    d->au = doubles[3];
+    d->emrat = doubles[4];
+    d->ncon = ncon;
+    for (int i = 0; i < kItems; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int32_t v = i < 12 ? h.ipt[i][j] : h.libration[j];
+            d->ipt[i][j] = d->swap ? Swap32(v) : v;
+        }
+
+    d->kernelSize = 4;
+    bool sound = HeaderIsSound(d);
+    if (sound) {
+        for (int i = 0; i < kItems; ++i)
+            d->kernelSize += d->ipt[i][1] * d->ipt[i][2] * (i == kNutationItem ? 4 : 6);
+        d->recordSize = 4 * d->kernelSize;
+        d->ncoeff = d->kernelSize / 2;
+        sound = d->ncoeff <= kMaxRecordDoubles && FileIsLongEnough(f, d);
+    }
+    if (!sound) {
+        CloseEphemerisFile(d);
+        return nullptr;
+    }
+
+    d->interp.pc[0] = 1.0;
+    d->interp.pc[1] = 0.0;
+    d->interp.vc[1] = 1.0;
+    d->interp.np = 2;
+    d->interp.nv = 3;
+    d->currentRecord = -1;
+
+    if (values) {
+        if (!ReadAt(f, d->recordSize, values, sizeof(double) * static_cast<size_t>(d->ncon))) {
+            CloseEphemerisFile(d);
+            return nullptr;
+        }
+        if (d->swap)
+            Swap64(values, d->ncon);
+    }
+    if (names &&
+        !ReadAt(f, kNamesOffset, names, static_cast<size_t>(kConstantNameWidth) * d->ncon)) {
+        CloseEphemerisFile(d);
+        return nullptr;
+    }
+    return d;
+}
+
+void CloseEphemerisFile(EphemerisData* data)
+{
+    if (!data)
+        return;
+    if (data->file)
+        std::fclose(data->file);
+    delete data;
+}
+
+double EphemerisGetInt(const EphemerisData* data, EphemerisHeaderInt which)
+{
+    switch (which) {
+    case kHeaderNcon: return data->ncon;
+    case kHeaderNumber: return data->ephemerisNumber;
+    case kHeaderKernelSize: return data->kernelSize;
+    case kHeaderRecordSize: return data->recordSize;
+    case kHeaderNcoeff: return data->ncoeff;
+    }
+    return 0.0;
+}
+
+double EphemerisGetDouble(const EphemerisData* data, EphemerisHeaderDouble which)
+{
+    switch (which) {
+    case kHeaderStart: return data->start;
+    case kHeaderEnd: return data->end;
+    case kHeaderStep: return data->step;
+    case kHeaderAU: return data->au;
+    case kHeaderEmrat: return data->emrat;
+    }
+    return 0.0;
+}
+
+void ChebyshevInterpolate(EphemerisInterpolation* in, const double* coeffs, const double t[2],
+                          int ncf, int ncm, int na, int ifl, double* out)
+{
+    // Sub-interval and the time within it in [-1, 1]; t = 1 falls in the
+    // last sub-interval at tc = 1.
+    const double dt1 = static_cast<int>(t[0]);
+    const double temp = na * t[0];
+    const int l = static_cast<int>(temp - dt1);
+    const double tc = 2.0 * (std::fmod(temp, 1.0) + dt1) - 1.0;
+
+    double* pc = in->pc;
+    double* vc = in->vc;
+    if (tc != pc[1]) {
+        in->np = 2;
+        in->nv = 3;
+        pc[1] = tc;
+        in->twot = tc + tc;
+    }
+    if (in->np < ncf) {
+        for (int i = in->np; i < ncf; ++i)
+            pc[i] = in->twot * pc[i - 1] - pc[i - 2];
+        in->np = ncf;
+    }
+    const double* a = coeffs + static_cast<long>(l) * ncm * ncf;
+    for (int i = 0; i < ncm; ++i) {
+        double sum = 0.0;
+        for (int j = ncf - 1; j >= 0; --j)
+            sum += pc[j] * a[i * ncf + j];
+        out[i] = sum;
+    }
+    if (ifl <= 1)
+        return;
+
+    const double vfac = (na + na) / t[1];
+    vc[2] = in->twot + in->twot;
+    if (in->nv < ncf) {
+        for (int i = in->nv; i < ncf; ++i)
+            vc[i] = in->twot * vc[i - 1] + pc[i - 1] + pc[i - 1] - vc[i - 2];
+        in->nv = ncf;
+    }
+    for (int i = 0; i < ncm; ++i) {
+        double sum = 0.0;
+        for (int j = ncf - 1; j >= 1; --j)
+            sum += vc[j] * a[i * ncf + j];
+        out[ncm + i] = sum * vfac;
+    }
+}
+
+int EphemerisState(EphemerisData* d, const int list[13], double pv[13][6], double nut[4],
+                   bool barycentric, double jd)
+{
+    // Written so that a NaN time fails too.
+    if (!(jd >= d->start && jd <= d->end))
+        return -1;
+    const double s = jd - kJdHalfDay;
+    const double j0 = std::floor(s) + kJdHalfDay;
+    const double f = s - std::floor(s);
+    int n = static_cast<int>((j0 - d->start) / d->step) + 2;
+    if (j0 == d->end)
+        --n;
+    const double t[2] = {((j0 - ((n - 2) * d->step + d->start)) + f) / d->step, d->step};
+    if (!ReadRecord(d, n))
+        return -1;
+
+    const double aufac = 1.0 / d->au;
+    auto evaluate = [&](int item) {
+        if (item == kSunItem) {
+            EvaluateItem(d, item, t, 2, d->pvsun);
+            for (double& v : d->pvsun)
+                v *= aufac;
+        } else if (list[item + 1] > 0) {
+            EvaluateItem(d, item, t, list[item + 1], pv[item]);
+            for (int j = 0; j < 6; ++j)
+                pv[item][j] *= aufac;
+        }
+    };
+    // Items with a sub-interval count outside the passes are evaluated after
+    // them rather than left at zero.
+    bool done[kBodyItems] = {};
+    for (int count : kPassCounts)
+        for (int item = 0; item < kBodyItems; ++item)
+            if (d->ipt[item][2] == count && HasItem(d, item)) {
+                evaluate(item);
+                done[item] = true;
+            }
+    for (int item = 0; item < kBodyItems; ++item)
+        if (!done[item] && HasItem(d, item))
+            evaluate(item);
+
+    if (!barycentric)
+        for (int i = 0; i < 9; ++i)
+            for (int j = 0; j < 6; ++j)
+                pv[i][j] -= d->pvsun[j];
+
+    if (list[11] > 0 && HasItem(d, kNutationItem))
+        EvaluateItem(d, kNutationItem, t, list[11], nut);
+    if (list[12] > 0 && HasItem(d, kLibrationItem))
+        EvaluateItem(d, kLibrationItem, t, list[12], pv[10]);
+    return 0;
+}
+
+int EphemerisPair(EphemerisData* d, int target, int centre, double rrd[6], bool velocities,
+                  double jd)
+{
+    constexpr int kEarth = 3, kMoon = 10, kSun = 11, kSsb = 12, kEmb = 13, kNut = 14, kLib = 15;
+    for (int i = 0; i < 6; ++i)
+        rrd[i] = 0.0;
+    if (target == centre)
+        return 0;
+    const int k = velocities ? 2 : 1;
+    int list[13] = {};
+    double pv[13][6] = {};
+    double nut[4] = {};
+
+    // Nutations and librations have no centre; it is ignored.
+    if (target == kNut || target == kLib) {
+        const int item = target == kNut ? kNutationItem : kLibrationItem;
+        if (!HasItem(d, item))
+            return target == kNut ? -2 : -4;
+        list[item] = k;
+        if (EphemerisState(d, list, pv, nut, true, jd) != 0)
+            return target == kNut ? -1 : -3;
+        const double* src = target == kNut ? nut : pv[10];
+        const int count = target == kNut ? 4 : 6;
+        for (int i = 0; i < count; ++i)
+            rrd[i] = src[i];
+        return 0;
+    }
+    if (target < 1 || target > kEmb || centre < 1 || centre > kEmb)
+        return -6;
+
+    for (int body : {target, centre}) {
+        if (body <= kMoon)
+            list[body] = k;
+        if (body == kEarth)
+            list[kMoon] = k;
+        if (body == kMoon || body == kEmb)
+            list[kEarth] = k;
+    }
+    if (EphemerisState(d, list, pv, nut, true, jd) != 0)
+        return -5;
+
+    auto involved = [&](int body) { return target == body || centre == body; };
+    if (involved(kSun))
+        for (int i = 0; i < 6; ++i)
+            pv[kSun - 1][i] = d->pvsun[i];
+    if (involved(kSsb))
+        for (int i = 0; i < 6; ++i)
+            pv[kSsb - 1][i] = 0.0;
+    if (involved(kEmb))
+        for (int i = 0; i < 6; ++i)
+            pv[kEmb - 1][i] = pv[kEarth - 1][i];
+    if (involved(kEarth) && involved(kMoon)) {
+        for (int i = 0; i < 6; ++i)
+            pv[kEarth - 1][i] = 0.0;
+    } else {
+        // Earth from the Earth-Moon barycentre, then the barycentric Moon.
+        if (list[kEarth] > 0)
+            for (int i = 0; i < 6; ++i)
+                pv[kEarth - 1][i] -= pv[kMoon - 1][i] / (1.0 + d->emrat);
+        if (list[kMoon] > 0)
+            for (int i = 0; i < 6; ++i)
+                pv[kMoon - 1][i] += pv[kEarth - 1][i];
+    }
+    for (int i = 0; i < 3 * k; ++i)
+        rrd[i] = pv[target - 1][i] - pv[centre - 1][i];
+    return 0;
+}
+
+}  // namespace ktzastrodata
+}  // namespace ktz

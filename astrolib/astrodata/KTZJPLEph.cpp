@@ -1,0 +1,104 @@
+#include "KTZJPLEph.h"
+
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "EphemerisData.h"
+
+namespace ktz {
+namespace ktzastrodata {
+
+using ktzmathlib::KTZVector;
+
+namespace {
+
+constexpr double kMjdToJd = 2400000.5;
+
+const char* const kBeginConstants = "================ Begin of JPL constants ===================";
+const char* const kEndConstants = "================== End of JPL constants ===================";
+
+}  // namespace
+
+KTZJPLEph::KTZJPLEph() : pData(nullptr) {}
+
+KTZJPLEph::~KTZJPLEph()
+{
+    CloseEphemerisFile(pData);
+    pData = nullptr;
+}
+
+int KTZJPLEph::Open(const std::string& path)
+{
+    if (pData)
+        return kOpenAlreadyOpen;
+    std::vector<char> names(static_cast<size_t>(kMaxConstants) * kConstantNameWidth, '\0');
+    std::vector<double> values(kMaxConstants, 0.0);
+    pData = OpenEphemerisFile(path.c_str(), names.data(), values.data());
+    if (!pData)
+        return kOpenFailed;
+
+    int result = kOpenOk;
+    const int ncon = static_cast<int>(EphemerisGetInt(pData, kHeaderNcon));
+    for (int i = 0; i < ncon; ++i) {
+        const char* field = &names[static_cast<size_t>(i) * kConstantNameWidth];
+        std::istringstream in(std::string(field, strnlen(field, kConstantNameWidth)));
+        std::string name;
+        if (!(in >> name)) {
+            result = kOpenBadName;
+            continue;
+        }
+        constants.emplace(name, values[i]);
+    }
+    return result;
+}
+
+double KTZJPLEph::GetConstant(const std::string& name) const
+{
+    const auto it = constants.find(name);
+    if (it == constants.end())
+        throw KTZJPLERR(KTZJPLERR::kMissingConstant);
+    return it->second;
+}
+
+double KTZJPLEph::GetAU() const { return GetConstant("AU"); }
+
+KTZVector KTZJPLEph::GetPosition(int target, int centre, double mjd)
+{
+    double rrd[6];
+    // Target equal to centre needs no file (and no open one).
+    if (target == centre && target >= 1 && target <= kEarthMoonBarycentre)
+        return KTZVector(0.0, 0.0, 0.0);
+    if (!pData || EphemerisPair(pData, target, centre, rrd, false, mjd + kMjdToJd) != 0)
+        throw KTZJPLERR(KTZJPLERR::kNoPosition);
+    return KTZVector(rrd[0], rrd[1], rrd[2]);
+}
+
+KTZVector KTZJPLEph::GetSunGeocentric(double mjd) { return GetPosition(kSun, kEarth, mjd); }
+
+KTZVector KTZJPLEph::GetEarthBarycentric(double mjd) { return GetPosition(kEarth, kBarycentre, mjd); }
+
+KTZVector KTZJPLEph::GetMoonGeocentric(double mjd) { return GetPosition(kMoon, kEarth, mjd); }
+
+int KTZJPLEph::GetState(int target, int centre, KTZVector& position, KTZVector& velocity,
+                        double mjd)
+{
+    double rrd[6];
+    if (!pData || EphemerisPair(pData, target, centre, rrd, true, mjd + kMjdToJd) != 0)
+        return 1;
+    position = KTZVector(rrd[0], rrd[1], rrd[2]);
+    velocity = KTZVector(rrd[3], rrd[4], rrd[5]);
+    return 0;
+}
+
+void KTZJPLEph::PrintConstants() const
+{
+    std::cout << kBeginConstants << std::endl;
+    for (const auto& c : constants)
+        std::cout << c.first << ' ' << c.second << std::endl;
+    std::cout << kEndConstants << std::endl;
+}
+
+}  // namespace ktzastrodata
+}  // namespace ktz
