@@ -1,0 +1,56 @@
+#ifndef QVWRITEEVENTDATA_H
+#define QVWRITEEVENTDATA_H
+
+#include <cstdint>
+#include <string>
+
+#include "QVAbsEventDataIO.h"
+
+namespace ktz {
+namespace ktzlib {
+class KTZOBinFile;
+class KTZSubModule;
+}  // namespace ktzlib
+
+namespace ktzquorvel {
+
+class QVData;
+class QVEvent;
+class QVModuleEventDataWriter;
+
+// Writes the events of a run that overlap the configured date window to an
+// events file (layout in QVReadEventData.h).
+class QVWriteEventData : public QVAbsEventDataIO {
+public:
+    // parent: the application's QVEventDataWriterSubModule. Opens nothing.
+    QVWriteEventData(ktzlib::KTZSubModule* parent, const std::string& path);
+    ~QVWriteEventData() override;
+
+    QVWriteEventData(const QVWriteEventData&) = delete;
+    QVWriteEventData& operator=(const QVWriteEventData&) = delete;
+
+    // Writes the event array of data (after QVEventData::MakeArray).
+    // Returns 0, 1 the file cannot be created, 2 the header cannot be
+    // written, 3 a record cannot be written (the records before it stay).
+    int WriteEvents(QVData* data);
+
+    // Header with N = recordCount; false at the first failed write.
+    bool WriteHeader(int recordCount);
+    // One record when the event overlaps [windowStart, windowEnd] (written
+    // is then incremented); true also when it is skipped; false at the first
+    // failed write.
+    bool WriteEvent(QVEvent* event, int& written, double windowStart, double windowEnd);
+
+private:
+    bool WriteInt(std::uint64_t value, int size);
+    bool WriteDouble(double value);
+    bool WriteText(const std::string& text);
+
+    QVModuleEventDataWriter* pModule;
+    ktzlib::KTZOBinFile* pFile;
+};
+
+}  // namespace ktzquorvel
+}  // namespace ktz
+
+#endif
