@@ -30,6 +30,13 @@ bool KTZFile::Open() {
     if (stream.is_open()) {
         return false;
     }
+    // A directory opens for reading on this platform but reads nothing, which
+    // would pass for an empty file; refuse it like any unreadable path.
+    struct stat status;
+    if (::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        stream.setstate(std::ios_base::failbit);
+        return false;
+    }
     stream.open(name, static_cast<std::ios_base::openmode>(openMode));
     if (!stream.is_open()) {
         stream.setstate(std::ios_base::failbit);

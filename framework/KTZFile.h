@@ -34,7 +34,7 @@ public:
     bool IsOpen() const;
     // False (nothing changed) when already open. Otherwise opens the path with
     // the stored mode: true with every error flag cleared, or false with the
-    // failure flag set.
+    // failure flag set (also for a directory).
     bool Open();
     // False when not open; else closes (a failed close sets the failure flag)
     // and returns true.

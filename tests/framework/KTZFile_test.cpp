@@ -151,6 +151,9 @@ TEST(KTZFileTest, StatusQueries) {
     EXPECT_TRUE(directory.Exists());
     ASSERT_TRUE(directory.GetMode(mode));
     EXPECT_TRUE(S_ISDIR(mode));
+    // A directory would read as an empty file; it is refused instead.
+    EXPECT_FALSE(directory.Open());
+    EXPECT_FALSE(directory.IsOpen());
 
     struct stat expected;
     ASSERT_EQ(::stat(some.GetName().c_str(), &expected), 0);
