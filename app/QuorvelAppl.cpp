@@ -1,0 +1,150 @@
+#include "QuorvelAppl.h"
+
+#include <memory>
+
+#include "QVAstOrbReadSubModule.h"
+#include "QVCalcSubModule.h"
+#include "QVData.h"
+#include "QVEventDataReaderSubModule.h"
+#include "QVEventDataWriterSubModule.h"
+#include "QVEventPosWriterSubModule.h"
+#include "QVModuleAppl.h"
+#include "QVSitesDataReaderSubModule.h"
+#include "QVTychoReadSubModule.h"
+#include "QVUpdatesDataReaderSubModule.h"
+#include "QVRunWorkers.h"
+
+namespace ktz {
+namespace ktzquorvel {
+
+namespace {
+
+const char kProgramName[] = "Quorvel";
+const int kMajor = 2;
+const int kMinor = 2;
+const int kPatch = 0;
+const int kFirstYear = 2004;
+const int kLastYear = 2014;
+const int kReleaseBeta = 1;
+
+// Creates the file worker of one step, runs its Read and deletes it.
+template <class Reader, class SubModule>
+int ReadWith(SubModule* subModule, const std::string& path, QVData* data) {
+    std::unique_ptr<Reader> reader(new Reader(subModule, path));
+    return reader->Read(data);
+}
+
+}  // namespace
+
+QuorvelAppl::QuorvelAppl(const std::string& projectPath)
+    : pQVModuleAppl(new QVModuleAppl(projectPath, kProgramName, kMajor, kMinor, kPatch,
+                                     kFirstYear, kLastYear, kReleaseBeta)) {}
+
+QuorvelAppl::~QuorvelAppl() { delete pQVModuleAppl; }
+
+int QuorvelAppl::Run() {
+    if (pQVModuleAppl->InitModule() != 0) {
+        return kInitFailed;
+    }
+    // Owned here so that an exception of the ephemeris reader, caught in
+    // main, still releases the data and every worker.
+    std::unique_ptr<QVData> data(new QVData());
+    data->GetPointEventData();
+
+    if (ReadEvents(data.get()) != 0) {
+        return kEventsReadFailed;
+    }
+    if (ReadSites(data.get()) != 0) {
+        return kSitesReadFailed;
+    }
+    if (ReadUpdates(data.get()) != 0) {
+        return kUpdatesReadFailed;
+    }
+    const int result = pQVModuleAppl->CalculationMode != 0 ? RunSearch(data.get())
+                                                          : RunPositions(data.get());
+    if (result != kOk) {
+        return result;
+    }
+    if (WriteEvents(data.get()) != 0) {
+        return kEventsWriteFailed;
+    }
+    return kOk;
+}
+
+int QuorvelAppl::RunSearch(QVData* data) {
+    // The readers stay alive until the search is over; the unique_ptrs
+    // release them in the order search engine, star reader, orbit reader.
+    std::unique_ptr<AstOrbReaderWorker> orbits(new AstOrbReaderWorker(
+        pQVModuleAppl->pQVAstOrbReadSubModule, pQVModuleAppl->AstOrbFilePath));
+    if (orbits->Read(data) != 0) {
+        return kAstOrbReadFailed;
+    }
+    std::unique_ptr<TychoReaderWorker> stars(new TychoReaderWorker(
+        pQVModuleAppl->pQVTychoReadSubModule, pQVModuleAppl->StarCatalogFilePath));
+    if (stars->Read(data) != 0) {
+        return kStarReadFailed;
+    }
+    std::unique_ptr<CalcWorker> calc(new CalcWorker(pQVModuleAppl->pQVCalcSubModule));
+    const int calculated = calc->Calculate(data);
+    calc.reset();
+    stars.reset();
+    orbits.reset();
+    return calculated != 0 ? kCalculationFailed : kOk;
+}
+
+int QuorvelAppl::RunPositions(QVData* data) {
+    // The search engine is deleted after the site reports.
+    std::unique_ptr<CalcWorker> calc(new CalcWorker(pQVModuleAppl->pQVCalcSubModule));
+    if (calc->ProcessAllPositions(data) != 0) {
+        return kCalculationFailed;
+    }
+    if (WritePositions(data) != 0) {
+        return kPositionsWriteFailed;
+    }
+    return kOk;
+}
+
+int QuorvelAppl::ReadEvents(QVData* data) {
+    if (!pQVModuleAppl->HasInputEventsFilePath()) {
+        data->GetEventData();
+        return 0;
+    }
+    return ReadWith<EventsReaderWorker>(pQVModuleAppl->pQVEventDataReaderSubModule,
+                                        pQVModuleAppl->InputEventsFilePath, data);
+}
+
+int QuorvelAppl::ReadSites(QVData* data) {
+    if (!pQVModuleAppl->HasSitesFilePath()) {
+        data->GetPosData();
+        return 0;
+    }
+    return ReadWith<SitesReaderWorker>(pQVModuleAppl->pQVSitesDataReaderSubModule,
+                                       pQVModuleAppl->SitesFilePath, data);
+}
+
+int QuorvelAppl::ReadUpdates(QVData* data) {
+    if (!pQVModuleAppl->HasUpdatesFilePath()) {
+        data->GetUpdateData();
+        return 0;
+    }
+    return ReadWith<UpdatesReaderWorker>(pQVModuleAppl->pQVUpdatesDataReaderSubModule,
+                                         pQVModuleAppl->UpdatesFilePath, data);
+}
+
+int QuorvelAppl::WritePositions(QVData* data) {
+    std::unique_ptr<PositionsWriterWorker> writer(
+        new PositionsWriterWorker(pQVModuleAppl->pQVEventPosWriterSubModule));
+    return writer->WritePositions(data);
+}
+
+int QuorvelAppl::WriteEvents(QVData* data) {
+    if (!pQVModuleAppl->HasOutputEventsFilePath()) {
+        return 0;
+    }
+    std::unique_ptr<EventsWriterWorker> writer(new EventsWriterWorker(
+        pQVModuleAppl->pQVEventDataWriterSubModule, pQVModuleAppl->OutputEventsFilePath));
+    return writer->WriteEvents(data);
+}
+
+}  // namespace ktzquorvel
+}  // namespace ktz
