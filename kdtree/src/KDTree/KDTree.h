@@ -77,8 +77,10 @@ public:
     }
 
     // Split axis of the queued nodes b to e-1: 1 when their extent in
-    // component 1 is strictly greater than in component 0, else 0.
+    // component 1 is strictly greater than in component 0, else 0 (also for
+    // an empty range).
     int select_axis(int b, int e) const {
+        if (b >= e) return 0;
         ScalarType lo[2] = {pending_nodes[b].key[0], pending_nodes[b].key[1]};
         ScalarType hi[2] = {lo[0], lo[1]};
         for (int i = b + 1; i < e; ++i) {
