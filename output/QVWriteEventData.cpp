@@ -1,0 +1,169 @@
+#include "QVWriteEventData.h"
+
+#include <cstring>
+#include <vector>
+
+#include "KTZMainModule.h"
+#include "KTZOBinFile.h"
+#include "QVData.h"
+#include "QVEvent.h"
+#include "QVEventData.h"
+#include "QVModuleEventDataWriter.h"
+
+namespace ktz {
+namespace ktzquorvel {
+
+namespace {
+
+// Message codes of QVModuleEventDataWriter.
+enum {
+    kCreateFailed = 1,
+    kHeaderFailed = 2,
+    kEventFailed = 3,
+    kStartInfo = 4,
+    kDoneInfo = 5,
+    kProgressMark = 6,
+    kProgressEnd = 7,
+};
+
+// A progress mark after every this many records.
+const unsigned kProgressStep = 10000;
+
+}  // namespace
+
+QVWriteEventData::QVWriteEventData(ktzlib::KTZSubModule* parent, const std::string& path)
+    : pModule(new QVModuleEventDataWriter(parent)), pFile(new ktzlib::KTZOBinFile(path))
+{
+}
+
+QVWriteEventData::~QVWriteEventData()
+{
+    delete pModule;
+    delete pFile;
+}
+
+int QVWriteEventData::WriteEvents(QVData* data)
+{
+    if (!pFile->Open()) {
+        pModule->Error(kCreateFailed, "", nullptr);
+        return kCreateFailed;
+    }
+    QVEventData* events = data->GetEventData();
+    const int startYear = pModule->GetStartYear();
+    const int startMonth = pModule->GetStartMonth();
+    const int startDay = pModule->GetStartDay();
+    const int endYear = pModule->GetEndYear();
+    const int endMonth = pModule->GetEndMonth();
+    const int endDay = pModule->GetEndDay();
+    double windowStart = 0.0;
+    double windowEnd = 0.0;
+    DateWindow(startYear, startMonth, startDay, endYear, endMonth, endDay, windowStart,
+               windowEnd);
+
+    // The header's N must equal the records that follow, so count first.
+    int inWindow = 0;
+    for (unsigned i = 0; i < events->Count; ++i) {
+        const QVEvent* event = events->GetEvent(i);
+        if (IsInDateWindow(windowStart, windowEnd, event->BeginOccTime, event->EndOccTime)) {
+            ++inWindow;
+        }
+    }
+    if (!WriteHeader(inWindow)) {
+        pModule->Error(kHeaderFailed, "", nullptr);
+        pFile->Close();
+        return kHeaderFailed;
+    }
+    pModule->Info(kStartInfo,
+                  std::to_string(events->Count) + " records. Start data " +
+                      WindowText(startYear, startMonth, startDay, endYear, endMonth, endDay),
+                  nullptr);
+
+    int result = 0;
+    int written = 0;
+    for (unsigned i = 0; i < events->Count; ++i) {
+        if (!WriteEvent(events->GetEvent(i), written, windowStart, windowEnd)) {
+            pModule->Error(kEventFailed, "", nullptr);
+            result = kEventFailed;
+            break;
+        }
+        if (i % kProgressStep == 0) {
+            pModule->Message(kProgressMark, "", nullptr);
+        }
+    }
+    pModule->Message(kProgressEnd, "", nullptr);
+    pModule->Info(kDoneInfo, std::to_string(written) + " records.\n", nullptr);
+    pFile->Close();
+    return result;
+}
+
+bool QVWriteEventData::WriteHeader(int recordCount)
+{
+    std::string identity;
+    if (ktzlib::KTZMainModule* root = pModule->FindMainModule()) {
+        root->GetVersion(identity, 1);
+    }
+    return WriteInt(kMagic, 4) && WriteText(identity) &&
+           WriteInt(static_cast<std::uint32_t>(kVersion), 4) &&
+           WriteInt(static_cast<std::uint32_t>(recordCount), 4);
+}
+
+bool QVWriteEventData::WriteEvent(QVEvent* event, int& written, double windowStart,
+                                  double windowEnd)
+{
+    if (!IsInDateWindow(windowStart, windowEnd, event->BeginOccTime, event->EndOccTime)) {
+        return true;
+    }
+    const QVEvent& e = *event;
+    if (!(WriteInt(static_cast<std::uint32_t>(e.AsteroidNumber), 4) &&
+          WriteText(e.AsteroidName) && WriteDouble(e.Diameter) &&
+          WriteDouble(e.AngularUncertainty) && WriteDouble(e.ObservationEpoch) &&
+          WriteDouble(e.M) && WriteDouble(e.W) && WriteDouble(e.O) && WriteDouble(e.I) &&
+          WriteDouble(e.E) && WriteDouble(e.A) && WriteInt(e.Catalogue, 1) &&
+          WriteInt(static_cast<std::uint32_t>(e.StarNumber), 4) &&
+          WriteInt(static_cast<std::uint16_t>(e.StarMv), 2) &&
+          WriteInt(static_cast<std::uint16_t>(e.ChebDegree), 2))) {
+        return false;
+    }
+    // Whole blocks, all x, then all y, then all z.
+    for (const std::vector<double>* block : {&e.ChebX, &e.ChebY, &e.ChebZ}) {
+        for (int k = 0; k <= e.ChebDegree; ++k) {
+            if (!WriteDouble((*block)[k])) {
+                return false;
+            }
+        }
+    }
+    if (!(WriteDouble(e.EtMinusUt) && WriteDouble(e.BeginOccTime) &&
+          WriteDouble(e.EndOccTime) && WriteInt(static_cast<std::uint32_t>(e.AxisOnEarth), 4) &&
+          WriteDouble(e.MaxDuration) && WriteDouble(e.StarRA) && WriteDouble(e.StarDec) &&
+          WriteDouble(e.MoonPhase) && WriteDouble(e.SunDistance) &&
+          WriteDouble(e.MoonDistance) && WriteDouble(e.AsteroidMagnitude) &&
+          WriteDouble(e.Drop) && WriteDouble(e.Uncertainty))) {
+        return false;
+    }
+    ++written;
+    return true;
+}
+
+bool QVWriteEventData::WriteInt(std::uint64_t value, int size)
+{
+    unsigned char bytes[8];
+    PackLE(value, size, bytes);
+    return pFile->Write(reinterpret_cast<const char*>(bytes), static_cast<std::uint32_t>(size));
+}
+
+bool QVWriteEventData::WriteDouble(double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return WriteInt(bits, 8);
+}
+
+bool QVWriteEventData::WriteText(const std::string& text)
+{
+    return WriteInt(static_cast<std::uint32_t>(text.size()), 4) &&
+           (text.empty() ||
+            pFile->Write(text.data(), static_cast<std::uint32_t>(text.size())));
+}
+
+}  // namespace ktzquorvel
+}  // namespace ktz
