@@ -1,0 +1,36 @@
+#include "QVModuleEventPosWriter.h"
+
+namespace ktz {
+namespace ktzquorvel {
+
+namespace {
+
+const char* const kMessages[] = {
+    "No error\n",                          // 0
+    "Can't create position file.\n",       // 1
+    "Can't write header.\n",               // 2
+    "Can't write event.\n",                // 3
+    "Start writing positions file.",       // 4
+    "Position files has been written.",    // 5
+    "*",                                   // 6
+    "\n",                                  // 7
+};
+const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
+
+}  // namespace
+
+QVModuleEventPosWriter::QVModuleEventPosWriter(ktzlib::KTZSubModule* parent)
+    : KTZModule("QVModuleEventPosWriter", parent)
+{
+}
+
+std::string QVModuleEventPosWriter::MessageText(int code) const
+{
+    if (code >= 0 && code < kMessageCount) {
+        return kMessages[code];
+    }
+    return KTZModule::MessageText(code);
+}
+
+}  // namespace ktzquorvel
+}  // namespace ktz
