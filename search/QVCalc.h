@@ -91,6 +91,10 @@ public:
     static KTZVector StarDirection(double ra, double dec);
     // Geocentric position in AU to the flattened frame in km (uses AU).
     KTZVector FlattenedKm(const KTZVector& positionAu) const;
+    // Shadow point on the star's side for the axis through p along s
+    // (flattened frame, km), u = s.p and dd = u^2 + R^2 - |p|^2 >= 0: the
+    // intersection with the sphere, z multiplied back to the true Earth.
+    static KTZVector ShadowPoint(const KTZVector& p, const KTZVector& s, double u, double dd);
     // Geographic longitude in [-pi, pi) (east positive) and geodetic
     // latitude (radians) of surface point x (km, geocentric J2000) under the
     // J2000-to-date matrix m and the sidereal angle theta (radians).

@@ -30,6 +30,12 @@ KTZVector QVCalc::FlattenedKm(const KTZVector& positionAu) const
     return KTZVector(positionAu.x, positionAu.y, positionAu.z / kAxisRatio) * AU;
 }
 
+KTZVector QVCalc::ShadowPoint(const KTZVector& p, const KTZVector& s, double u, double dd)
+{
+    const KTZVector flat = p + s * (std::sqrt(dd) - u);
+    return KTZVector(flat.x, flat.y, flat.z * kAxisRatio);
+}
+
 void QVCalc::EarthFixedLonLat(const KTZVector& x, const KTZMatrix& m, double theta, double& lon,
                               double& lat)
 {
