@@ -1,0 +1,175 @@
+// The program as a whole: command line, start-up output, configuration
+// errors and exit statuses, each run in a fresh working directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/RunProgram.h"
+#include "support/ScratchDir.h"
+
+namespace {
+
+const char kHeader[] =
+    "  Quorvel 2.2.0 BETA 2004 - 2014\n"
+    "  Asteroids occultation program.\n"
+    "  Written by the Quorvel developers.\n"
+    "\n";
+const char kReportPrefix[] = "INFO: Quorvel  Parameter ";
+const char kConfigError[] = "ERROR: KTZModuleConfigReader ";
+
+class QuorvelApplTest : public testing::Test {
+protected:
+    ProgramRun Run(const std::vector<std::string>& args) {
+        return RunProgram(QUORVEL_EXE, args, dir.Path().string());
+    }
+    // Writes both configuration files and runs the program on "p.config".
+    ProgramRun RunWith(const std::string& defaults, const std::string& project) {
+        dir.Write("quorvel.config", defaults);
+        dir.Write("p.config", project);
+        return Run({"p.config"});
+    }
+    // The parameter report lines of an output, in order.
+    static std::string ReportLines(const std::string& output) {
+        std::string lines;
+        size_t pos = 0;
+        while ((pos = output.find(kReportPrefix, pos)) != std::string::npos) {
+            const size_t end = output.find('\n', pos);
+            lines += output.substr(pos, end - pos + 1);
+            pos = end;
+        }
+        return lines;
+    }
+    static std::string Sample(const char* name) {
+        return std::string(QUORVEL_SAMPLE_DIR) + "/" + name;
+    }
+
+    ScratchDir dir;
+};
+
+TEST_F(QuorvelApplTest, WrongArgumentCountPrintsUsage) {
+    // A broken default file shows that nothing is read.
+    dir.Write("quorvel.config", "broken\n");
+    const std::string usage = std::string("Usage: ") + QUORVEL_EXE + " <project.config>\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"a.config", "b.config"}, {"a", "b", "c"}}) {
+        const ProgramRun run = Run(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, usage);
+    }
+}
+
+TEST_F(QuorvelApplTest, MissingOrUnreadableDefaultFile) {
+    const std::string expected =
+        std::string(kHeader) + kConfigError + " File quorvel.config not found\n";
+    dir.Write("p.config", "int StartYear 2010\n");
+    ProgramRun run = Run({"p.config"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, expected);
+
+    std::filesystem::create_directory(dir.File("quorvel.config"));
+    run = Run({"p.config"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, expected);
+}
+
+TEST_F(QuorvelApplTest, EachConfigurationFaultGivesOneErrorLine) {
+    struct Case {
+        std::string defaults;
+        std::string project;
+        std::string error;
+    };
+    const std::string longToken(100000, 'k');
+    const Case cases[] = {
+        {"int StartYear 2004\n", "int StartYear\n",
+         "Parse error: File p.config. String: int StartYear\n"},
+        {"int StartYear 2004\n", "string AstOrbFilePath my orbits.dat\n",
+         "Parse error: File p.config. String: string AstOrbFilePath my orbits.dat\n"},
+        {"int StartYear 2004\r\n\r\n", "",
+         "Parse error: File quorvel.config. String: \r\n"},
+        {"", longToken + "\n", "Parse error: File p.config. String: " + longToken + "\n"},
+        {"", "long MaxMv 12\n", "Wrong parameter type: File p.config. Parameter type `long`\n"},
+        {"", "long scanstep 12\n",
+         "Parameter not found: File p.config. Parameter name `scanstep`\n"},
+        {"int ScanStep 10\nint ScanStep 20\n", "",
+         "Parameter exists: File quorvel.config. Parameter name `ScanStep`\n"},
+        {"", "int StartYear abc\n",
+         "Wrong parameter value: File p.config. Parameter name `StartYear` Value `abc` is not "
+         "integer.\n"},
+        {"", "double ExtraRadius 1e\n",
+         "Wrong parameter value: File p.config. Parameter name `ExtraRadius` Value `1e` is not "
+         "double.\n"},
+        {"", "double StartYear 2010\n",
+         "Wrong type: File p.config. Parameter name `StartYear` must be not double.\n"},
+        {"", "int ExtraRadius 3\n",
+         "Wrong type: File p.config. Parameter name `ExtraRadius` must be not integer.\n"},
+        {"", "double IfPath 0\n",
+         "Wrong type: File p.config. Parameter name `IfPath` must be not double.\n"},
+        {"", "string CalculationMode 0\n",
+         "Wrong type: File p.config. Parameter name `CalculationMode` must be not string.\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = RunWith(c.defaults, c.project);
+        EXPECT_EQ(run.status, 2) << c.error;
+        // No parameter line: the report follows only a fully read start-up.
+        EXPECT_EQ(run.output, std::string(kHeader) + kConfigError + c.error);
+    }
+}
+
+TEST_F(QuorvelApplTest, MissingProjectFile) {
+    dir.Write("quorvel.config", "int StartYear 2010\n");
+    const ProgramRun run = Run({"absent.config"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, std::string(kHeader) + kConfigError + " File absent.config not found\n");
+}
+
+TEST_F(QuorvelApplTest, ReportInKeyOrderWithDerivedEndDate) {
+    // CR LF line ends in the default file; the project file overrides it.
+    const ProgramRun run = RunWith(
+        "# defaults\r\n"
+        "double OrbitE 0.1\r\n"
+        "int StartYear 2008\r\n"
+        "string OutputEventsFilePath\tout.bin\r\n"
+        "int CalculationMode 0\r\n",
+        "int StartDay 15\n"
+        "double ExtraRadius 3\n"
+        "int StartMonth 6\n"
+        "int StartYear 2010\n"
+        "double MaxMv -1e-7\n"
+        "int AsteroidNumber -4\n");
+    EXPECT_EQ(run.output.compare(0, sizeof kHeader - 1, kHeader), 0) << run.output;
+    EXPECT_EQ(ReportLines(run.output),
+              "INFO: Quorvel  Parameter StartYear from file p.config: 2010\n"
+              "INFO: Quorvel  Parameter StartMonth from file p.config: 6\n"
+              "INFO: Quorvel  Parameter StartDay from file p.config: 15\n"
+              "INFO: Quorvel  Parameter EndYear assigned 2010\n"
+              "INFO: Quorvel  Parameter EndMonth assigned 6\n"
+              "INFO: Quorvel  Parameter EndDay assigned 15\n"
+              "INFO: Quorvel  Parameter AsteroidNumber from file p.config: -4\n"
+              "INFO: Quorvel  Parameter ExtraRadius from file p.config: 3.000000\n"
+              "INFO: Quorvel  Parameter OrbitE from file quorvel.config:   0.10000000\n"
+              "INFO: Quorvel  Parameter OutputEventsFilePath from file quorvel.config: out.bin\n"
+              "INFO: Quorvel  Parameter CalculationMode from file quorvel.config: 0\n"
+              "INFO: Quorvel  Parameter MaxMv from file p.config: -0.000000\n");
+    // The report directly follows the banner.
+    EXPECT_EQ(run.output.find(kReportPrefix), sizeof kHeader - 1);
+}
+
+TEST_F(QuorvelApplTest, GivenEndKeyStopsTheEndDateRule) {
+    const ProgramRun run = RunWith("int EndMonth 3\n", "int StartYear 2010\nint CalculationMode 0\n");
+    EXPECT_EQ(ReportLines(run.output),
+              "INFO: Quorvel  Parameter StartYear from file p.config: 2010\n"
+              "INFO: Quorvel  Parameter EndMonth from file quorvel.config: 3\n"
+              "INFO: Quorvel  Parameter CalculationMode from file p.config: 0\n");
+}
+
+TEST_F(QuorvelApplTest, EmptyFilesReportOnlyTheDerivedEndDate) {
+    const ProgramRun run = RunWith("", "# nothing here\n");
+    EXPECT_EQ(ReportLines(run.output),
+              "INFO: Quorvel  Parameter EndYear assigned 2004\n"
+              "INFO: Quorvel  Parameter EndMonth assigned 1\n"
+              "INFO: Quorvel  Parameter EndDay assigned 1\n");
+}
+
+}  // namespace

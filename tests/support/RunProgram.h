@@ -1,0 +1,55 @@
+#ifndef RUNPROGRAM_H
+#define RUNPROGRAM_H
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+// Result of one run of a program.
+struct ProgramRun {
+    int status = -1;     // exit status; -1 when it did not exit normally
+    std::string output;  // everything written to standard output
+};
+
+// Runs program with args (argv[0] is program as given) in the working
+// directory dir; standard error is left alone.
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& dir) {
+    ProgramRun run;
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return run;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::close(fds[1]);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        if (::chdir(dir.c_str()) == 0) {
+            ::execv(program.c_str(), argv.data());
+        }
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) {
+        run.output.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    int waitStatus = 0;
+    if (pid > 0 && ::waitpid(pid, &waitStatus, 0) == pid && WIFEXITED(waitStatus)) {
+        run.status = WEXITSTATUS(waitStatus);
+    }
+    return run;
+}
+
+#endif
