@@ -232,6 +232,14 @@ public:
     KTZVector** Positions;                 // ScanStep vectors, owned
     double AU;                             // km per AU, 0 until opened
 
+    // One-asteroid trace state, kept from step to step for the whole run.
+    double TracePreviousTime = 0.0;                   // MJD UTC of the last on-Earth step
+    KTZVector TracePreviousAxisPoint{0.0, 0.0, 0.0};  // km, fundamental plane, at that time
+    double TracePreviousLon = 0.0;                    // radians, shadow point at that time
+    double TracePreviousLat = 0.0;                    // radians, geodetic
+    KTZVector TracePreviousShadowPoint{0.0, 0.0, 0.0};  // km, of the last on-Earth call
+    int32_t TraceMarkerCounter = 1;                   // on-Earth calls; scene marker every 10th
+
 private:
     // ScanStep positions allocated by the constructor (freed by this count).
     int positionCount;
