@@ -1,0 +1,98 @@
+#include "QVReadUpdatesData.h"
+
+#include <sstream>
+
+#include "KTZFieldParser.h"
+
+namespace ktz {
+namespace ktzquorvel {
+
+namespace {
+// A progress mark before the 1st, 101st, 201st ... update.
+const unsigned kUpdatesPerMark = 100;
+
+std::string LineText(std::uint32_t lineNumber)
+{
+    return "Line " + std::to_string(lineNumber) + "\n";
+}
+}  // namespace
+
+QVReadUpdatesData::QVReadUpdatesData(QVUpdatesDataReaderSubModule* parent, const std::string& path)
+    : pModule(new QVModuleUpdatesDataReader(parent)), pFile(new ktzlib::KTZIStrFile(path))
+{
+}
+
+QVReadUpdatesData::~QVReadUpdatesData()
+{
+    delete pModule;
+    delete pFile;
+}
+
+int QVReadUpdatesData::Read(QVData* data)
+{
+    using M = QVModuleUpdatesDataReader;
+    QVUpdateData* updates = data->GetUpdateData();
+    if (!pFile->Open()) {
+        pModule->Error(M::kCantOpen, "", nullptr);
+        return M::kCantOpen;
+    }
+    pModule->Info(M::kStart, "", nullptr);
+
+    std::uint32_t lineNumber = 0;
+    unsigned updatesRead = 0;
+    int result = 0;
+    std::string line;
+    while (pFile->ReadLine(line)) {
+        ++lineNumber;
+        if (line.empty() || line[0] == '#') continue;
+        if (ParseUpdate(updates, line, lineNumber) != 0) {
+            pModule->Error(M::kReadError, "", nullptr);
+            result = M::kReadError;
+            break;
+        }
+        if (updatesRead % kUpdatesPerMark == 0) pModule->Message(M::kProgress, "", nullptr);
+        ++updatesRead;
+    }
+    pModule->Message(M::kEndOfMarks, "", nullptr);
+    pModule->Info(M::kDone, std::to_string(updatesRead) + " updates.\n", nullptr);
+    pFile->Close();
+    return result;
+}
+
+int QVReadUpdatesData::ParseUpdate(QVUpdateData* updates, const std::string& line,
+                                   std::uint32_t lineNumber)
+{
+    using M = QVModuleUpdatesDataReader;
+    Fields fields;
+    if (!SplitUpdateLine(line, fields)) {
+        pModule->Error(M::kCantReadUpdate, LineText(lineNumber), nullptr);
+        return M::kCantReadUpdate;
+    }
+    ktzastroio::KTZFieldParser parser;
+    int id = 0;
+    double values[kFieldCount] = {};  // values[1..10]: epoch to position angle
+    for (std::size_t k = 0; k < kFieldCount; ++k) {
+        const bool ok = k == 0 ? parser.Parse(fields[0], &id) : parser.Parse(fields[k], &values[k]);
+        if (!ok) {
+            const int code = M::kFirstField + static_cast<int>(k);
+            pModule->Error(code, LineText(lineNumber), nullptr);
+            return code;
+        }
+    }
+    updates->AddUpdate(id, values[1], values[2], values[3], values[4], values[5], values[6],
+                       values[7], values[8], values[9], values[10]);
+    return 0;
+}
+
+bool QVReadUpdatesData::SplitUpdateLine(const std::string& line, Fields& fields)
+{
+    std::istringstream tokens(line);
+    for (std::string& field : fields) {
+        if (!(tokens >> field)) return false;
+    }
+    std::string extra;
+    return !(tokens >> extra);
+}
+
+}  // namespace ktzquorvel
+}  // namespace ktz
