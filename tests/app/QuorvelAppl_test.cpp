@@ -172,4 +172,19 @@ TEST_F(QuorvelApplTest, EmptyFilesReportOnlyTheDerivedEndDate) {
               "INFO: Quorvel  Parameter EndDay assigned 1\n");
 }
 
+TEST_F(QuorvelApplTest, ExampleFilesReadCleanly) {
+    const std::filesystem::path examples =
+        std::filesystem::path(QUORVEL_TEST_DATA) / ".." / ".." / "examples";
+    std::filesystem::copy_file(examples / "quorvel.config", dir.File("quorvel.config"));
+    std::filesystem::copy_file(examples / "startup.config", dir.File("startup.config"));
+    const ProgramRun run = Run({"startup.config"});
+    EXPECT_EQ(run.output.find(kConfigError), std::string::npos) << run.output;
+    const std::string report = ReportLines(run.output);
+    EXPECT_NE(report.find("Parameter ScanStep from file quorvel.config: 1440\n"), std::string::npos);
+    EXPECT_NE(report.find("Parameter EndAsteroidNumber from file startup.config: 100\n"),
+              std::string::npos);
+    EXPECT_EQ(report.find("Parameter EndAsteroidNumber from file quorvel.config"),
+              std::string::npos);
+}
+
 }  // namespace
