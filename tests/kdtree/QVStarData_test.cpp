@@ -251,7 +251,7 @@ TEST(QVStarData, FixedCapacityAndLookups) {
     EXPECT_EQ(table.FindStarByNumber(40), nullptr);
 }
 
-TEST(QVStarData, StarsAddedAfterTheBuildAreNotIndexed) {
+TEST(QVStarData, StarsAddedAfterTheBuildWaitForTheNextBuild) {
     QVStarData table(2);
     table.AddStar(1, 1, 0, 1.0, 0, 0.0, 0, 0);
     table.BuildIndex();
@@ -261,6 +261,13 @@ TEST(QVStarData, StarsAddedAfterTheBuildAreNotIndexed) {
     table.FastFindStars(out, count, 0.9, -0.1, 1.1, 0.1);
     ASSERT_EQ(count, 1u);
     EXPECT_EQ(out[0]->StarNumber, 1);
+
+    // A second build indexes every star held, each once.
+    table.BuildIndex();
+    EXPECT_EQ(table.Tree.heap().size(), 3u);
+    count = 2;
+    EXPECT_EQ(table.FastFindStars(out, count, 0.9, -0.1, 1.1, 0.1), 0);
+    EXPECT_EQ(count, 2u);
 }
 
 TEST(QVStarData, CatalogueNames) {
