@@ -1,20 +1,28 @@
-// Star index: build time and memory for a catalogue-sized table, and query
-// rate for boxes of the size one day of an asteroid's path makes.
+// Star index: build time and memory for a catalogue-sized table, reading and
+// indexing a catalogue file of that size, and the query rate for boxes of the
+// size one day of an asteroid's path makes.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "QVData.h"
+#include "QVModuleAppl.h"
 #include "QVStarData.h"
+#include "QVTychoReader.h"
 
 namespace {
 
+using ktz::ktzquorvel::QVData;
+using ktz::ktzquorvel::QVModuleAppl;
 using ktz::ktzquorvel::QVStar;
 using ktz::ktzquorvel::QVStarData;
 
@@ -74,6 +82,61 @@ void BM_BuildIndex(benchmark::State& state) {
     state.counters["rss_peak_MB"] = PeakRssMb();
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kSecond)->Iterations(3);
+
+// A catalogue file of n uniform stars in the 27-byte little-endian record
+// layout (the host is assumed little-endian, as every supported one is).
+// Empty when the file cannot be created.
+std::string WriteCatalogue(std::uint32_t n) {
+    const std::string path = "/tmp/bench_stars_" + std::to_string(getpid()) + ".dat";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return "";
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> ra(0.0, 360.0);
+    std::uniform_real_distribution<double> z(-1.0, 1.0);
+    unsigned char record[27];
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::int32_t raField = static_cast<std::int32_t>((ra(gen) - 180.0) * 1e7);
+        const std::int32_t decField = static_cast<std::int32_t>(std::asin(z(gen)) / kDegree * 1e7);
+        const float pm = 0.01f;
+        const std::int16_t parallax = 10, mv = 1000, mp = 1100;
+        const std::uint8_t catalogue = 1;
+        const std::int32_t number = static_cast<std::int32_t>(i + 1);
+        std::memcpy(record + 0, &raField, 4);
+        std::memcpy(record + 4, &pm, 4);
+        std::memcpy(record + 8, &decField, 4);
+        std::memcpy(record + 12, &pm, 4);
+        std::memcpy(record + 16, &parallax, 2);
+        std::memcpy(record + 18, &mv, 2);
+        std::memcpy(record + 20, &mp, 2);
+        std::memcpy(record + 22, &catalogue, 1);
+        std::memcpy(record + 23, &number, 4);
+        std::fwrite(record, sizeof record, 1, f);
+    }
+    std::fclose(f);
+    return path;
+}
+
+// The search's start: read the whole catalogue file into the table, then
+// build the index.
+void BM_ReadAndIndexCatalogue(benchmark::State& state) {
+    const std::string path = WriteCatalogue(kCatalogueStars);
+    if (path.empty()) {
+        state.SkipWithError("cannot write the catalogue file");
+        return;
+    }
+    QVModuleAppl appl("bench.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
+    for (auto _ : state) {
+        QVData data;
+        ktz::ktzquorvel::QVTychoReader reader(appl.pQVTychoReadSubModule, path);
+        if (reader.Read(&data) != 0 || data.BuildStarIndex() != 0) {
+            state.SkipWithError("reading or indexing failed");
+            break;
+        }
+        state.counters["stars"] = data.StarData->Count;
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_ReadAndIndexCatalogue)->Unit(benchmark::kSecond)->Iterations(2);
 
 // Boxes of 0.5 degree in right ascension by 0.1 degree in declination at
 // random places.
