@@ -123,7 +123,10 @@ int QVReadSitesData::ParseAngle(const std::string& field, float* degrees)
     const std::size_t none = std::string::npos;
     if (d == none && m == none && s == none) {
         ktzastroio::KTZFieldParser parser;
-        return parser.Parse(field, degrees) ? kAngleOk : kNotANumber;
+        float value = 0;
+        if (!parser.Parse(field, &value)) return kNotANumber;
+        *degrees = value;
+        return kAngleOk;
     }
     if (d == none || m == none || s == none || !(d < m && m < s)) return kBadMarkers;
 
