@@ -1,0 +1,305 @@
+// Position mode: every site against every event of an earlier search, the
+// closest approach of the shadow centre to a site, the chance of seeing the
+// occultation and the point events of the accepted site-event pairs.
+#include <cfloat>
+#include <cmath>
+#include <iostream>
+
+#include "KTZCheb.h"
+#include "KTZEarthOrientation.h"
+#include "KTZJPLEph.h"
+#include "KTZMathConst.h"
+#include "KTZMatrix.h"
+#include "QVAstOrbCalc.h"
+#include "QVCalc.h"
+#include "QVData.h"
+#include "QVModuleCalc.h"
+
+namespace ktz {
+namespace ktzquorvel {
+
+using namespace ktzmathlib;
+using namespace ktzastroalg;
+using ktzastrodata::KTZJPLEph;
+
+namespace {
+
+// Least distance not yet found.
+constexpr double kNoDistance = DBL_MAX;
+// Scan step of the closest approach: one second, in days.
+constexpr double kOneSecond = 1.0 / QVCalc::kSecondsPerDay;
+// A progress mark after every this many events of a site.
+constexpr uint32_t kProgressPeriod = 1000;
+// 1 / sqrt(2 pi), as the divisor of the normal density.
+constexpr double kSqrtTwoPi = 2.5066282746310002;
+// Beyond this the normal density is taken as 0.
+constexpr double kDensityCutoff = 20.0;
+
+// Texts written directly to standard output.
+const char* const kTextStartPosition = "Start processing position ";
+const char* const kTextProcessing = "Processing ";
+const char* const kTextEventRecords = " event records";
+const char* const kTextProgress = "*";
+const char* const kTextOrbitFailed = "ERROR: IfDistance ProcessAsteroid";
+
+// Closest approach of the shadow centre to the site (siteLon, siteLat,
+// radians) over [begin, end] (MJD UTC) in steps of stepDays; positionAt(t,
+// out) gives the asteroid's geocentric equatorial J2000 position (AU) at t
+// and false when it cannot, which ends the scan. s is the flattened star
+// direction. distance (km) is DBL_MAX when the axis meets the Earth at no
+// step; time and the nearest point (radians, mean sidereal time, matrix of
+// date at begin) are written only with a smaller distance.
+template <class PositionAt>
+void ScanClosestApproach(const QVCalc& calc, PositionAt positionAt, double stepDays,
+                         double siteLon, double siteLat, double begin, double end,
+                         const KTZVector& s, double& distance, double& time, double& lon,
+                         double& lat)
+{
+    const KTZMatrix toDate = QVCalc::DateMatrix((begin - QVCalc::kMjdJ2000) / QVCalc::kDaysPerCentury);
+    KTZVector asteroidAu(0.0, 0.0, 0.0);
+    for (double t = begin; t <= end; t += stepDays) {
+        if (!positionAt(t, asteroidAu)) return;
+        const KTZVector p = calc.FlattenedKm(asteroidAu);
+        const double u = QVCalc::Dot(s, p);
+        const double d2 = u * u + QVCalc::kEarthRadiusSq - QVCalc::Dot(p, p);
+        const double axisKm = std::sqrt(QVCalc::kEarthRadiusSq - d2);
+        if (!(axisKm < QVCalc::kEarthRadius)) continue;
+        const KTZVector surface = QVCalc::ShadowPoint(p, s, u, d2);
+        double pointLon = 0.0;
+        double pointLat = 0.0;
+        QVCalc::EarthFixedLonLat(surface, toDate, Gmst(t), pointLon, pointLat);
+        const double gc = QVCalc::GreatCircleDistance(siteLon, siteLat, pointLon, pointLat);
+        if (gc < distance) {
+            distance = gc;
+            time = t;
+            lon = pointLon;
+            lat = pointLat;
+        }
+    }
+}
+
+// Altitudes (radians) of the star (flattened direction s), the Sun and the
+// Moon above the site at MJD UTC time, the bodies taken at time + ET-UT.
+void SiteAltitudes(KTZJPLEph* ephemeris, double time, double etMinusUtSec, double siteLon,
+                   double siteLat, const KTZVector& s, double& starAlt, double& sunAlt,
+                   double& moonAlt)
+{
+    const double tEt = time + etMinusUtSec / QVCalc::kSecondsPerDay;
+    const KTZVector sun = ephemeris->GetSunGeocentric(tEt);
+    const KTZVector moon = ephemeris->GetMoonGeocentric(tEt);
+    const KTZVector v = QVCalc::GroundDirection(siteLon, siteLat, Gmst(time));
+    starAlt = std::asin(QVCalc::Dot(v, s));
+    sunAlt = std::asin(QVCalc::Dot(v, sun / sun.Length()));
+    moonAlt = std::asin(QVCalc::Dot(v, moon / moon.Length()));
+}
+
+}  // namespace
+
+int QVCalc::ProcessAllPositions(QVData* data)
+{
+    if (CheckScanStep() != 0) return 1;
+    Ephemeris = new KTZJPLEph();
+    if (Ephemeris->Open(Module->GetJPLEphemFilePath()) != 0) {
+        Module->Error(QVModuleCalc::kInitJpl, std::string(), nullptr);
+        delete Ephemeris;
+        Ephemeris = nullptr;
+        return 11;
+    }
+    try {
+        AU = Ephemeris->GetAU();
+        QVEventData* events = data->GetEventData();
+        QVPosData* sites = data->GetPosData();
+        events->MakeArray();
+        sites->MakeArray();
+        for (uint32_t i = 0; i < sites->Count; ++i) {
+            ProcessOnePosition(sites->GetPos(i), events, data->GetPointEventData());
+        }
+        const double h = 1.0 / Module->GetScanStep();
+        for (uint32_t i = 0; i < events->Count; ++i) {
+            const QVEvent* ev = events->GetEvent(i);
+            if (ev->FirstPointEventItem() == nullptr) continue;
+            PrintOccultationEvent(ev->AsteroidNumber, ev->AsteroidName, ev->Catalogue,
+                                  ev->StarNumber, ev->StarMv, h, ev->Diameter,
+                                  ev->AngularUncertainty, ev->EtMinusUt, ev->BeginOccTime,
+                                  ev->EndOccTime, ev->MaxDuration, ev->StarRA, ev->ChebDegree,
+                                  ev->ChebX.data(), ev->ChebY.data(), ev->ChebZ.data(),
+                                  ev->AxisOnEarth, ev->StarDec, ev->MoonPhase, ev->SunDistance,
+                                  ev->MoonDistance, ev->AsteroidMagnitude, ev->Drop,
+                                  ev->Uncertainty);
+        }
+    } catch (...) {
+        // The ephemeris reader throws for times it cannot serve; main ends
+        // the run, and the ephemeris must not outlive this entry.
+        delete Ephemeris;
+        Ephemeris = nullptr;
+        throw;
+    }
+    delete Ephemeris;
+    Ephemeris = nullptr;
+    return 0;
+}
+
+int QVCalc::ProcessOnePosition(QVPos* site, QVEventData* events, QVPointEventData* pointEvents)
+{
+    std::cout << kTextStartPosition << site->Name << "\n" << std::flush;
+    std::cout << kTextProcessing << events->Count << kTextEventRecords << "\n" << std::flush;
+
+    const double siteLon = static_cast<double>(site->Longitude) * kRadPerDeg;
+    const double siteLat = static_cast<double>(site->Latitude) * kRadPerDeg;
+    const double maxStarMagnitude = site->MaxStarMagnitude;
+
+    // Every test is written as "go on only if", so that a NaN operand rejects.
+    auto testEvent = [&](QVEvent* ev) {
+        if (!(maxStarMagnitude >= ev->StarMv / 100.0)) return;
+        if (!(ev->MaxDuration >= site->MinDuration)) return;
+        if (!(std::fabs(ev->Drop) >= site->MinDrop)) return;
+
+        double distance = kNoDistance;
+        double time = 0.0, starAlt = 0.0, sunAlt = 0.0, moonAlt = 0.0, lon = 0.0, lat = 0.0;
+        IfDistance(kOneSecond, siteLon, siteLat, ev->EtMinusUt, ev->BeginOccTime,
+                   ev->EndOccTime, ev->StarRA, ev->StarDec, ev->ChebDegree, ev->ChebX.data(),
+                   ev->ChebY.data(), ev->ChebZ.data(), distance, time, starAlt, sunAlt, moonAlt,
+                   lon, lat);
+        if (distance == kNoDistance) return;
+        if (!(distance <= ev->Diameter * 0.5 + site->MaxDistance)) return;
+        if (!(site->MaxSunElevation >= sunAlt * kDegPerRad)) return;
+        if (!(starAlt * kDegPerRad >= site->MinStarElevation)) return;
+
+        const double sigma = ev->Uncertainty;
+        double probability = 0.0;
+        double centerProbability = 0.0;
+        if (sigma != 0.0) {
+            probability = ShadowProbability(distance, ev->Diameter, sigma);
+            centerProbability = ShadowProbability(0.0, ev->Diameter, sigma);
+        }
+        if (!(probability >= site->MinProbability)) return;
+        if (!(centerProbability >= site->MinCenterProbability)) return;
+
+        const double bearing = PathBearing(siteLon, siteLat, lon, lat);
+
+        // The horizon azimuth counts from the south through the west.
+        double altitudeUnused = 0.0;
+        double azimuth = 0.0;
+        EquatorialToHorizontal(ev->StarDec, Gmst(time) + siteLon - ev->StarRA, siteLat,
+                               altitudeUnused, azimuth);
+        double starAzimuth = azimuth + kPi;
+        if (starAzimuth >= kTwoPi) starAzimuth -= kTwoPi;
+
+        QVPointEvent* pointEvent = pointEvents->AddPointEvent(
+            site, ev, distance, time, starAlt, sunAlt, moonAlt, lon, lat, probability,
+            centerProbability, bearing, starAzimuth);
+        site->AddPointEvent(pointEvent);
+        ev->AddPointEvent(pointEvent);
+    };
+
+    for (uint32_t i = 0; i < events->Count; ++i) {
+        testEvent(events->GetEvent(i));
+        if (i % kProgressPeriod == 0) std::cout << kTextProgress << std::flush;
+    }
+    std::cout << "\n" << std::flush;
+    return 0;
+}
+
+void QVCalc::IfDistance(double step, double siteLon, double siteLat, double etMinusUt,
+                        double begin, double end, double starRA, double starDec, int degree,
+                        const double* cx, const double* cy, const double* cz, double& distance,
+                        double& time, double& starAlt, double& sunAlt, double& moonAlt,
+                        double& lon, double& lat)
+{
+    distance = kNoDistance;
+    // A negative degree describes no series (only a damaged record has one).
+    if (degree < 0) return;
+    const KTZCheb series(Module->ChebSubModule, static_cast<unsigned>(degree), cx, cy, cz, begin,
+                         end);
+    const KTZVector s = StarDirection(starRA, starDec);
+    // Every step lies inside the series' interval, so Value1 cannot fail.
+    auto positionAt = [&series](double t, KTZVector& out) {
+        return series.Value1(out, t) == 0;
+    };
+    ScanClosestApproach(*this, positionAt, step, siteLon, siteLat, begin, end, s, distance, time,
+                        lon, lat);
+    if (distance == kNoDistance) return;
+    SiteAltitudes(Ephemeris, time, etMinusUt, siteLon, siteLat, s, starAlt, sunAlt, moonAlt);
+}
+
+void QVCalc::IfDistanceIntegrated(double step, double siteLon, double siteLat,
+                                  double etMinusUt, double begin, double end, double starRA,
+                                  double starDec, double epoch, double m, double w, double o,
+                                  double i, double e, double a, double& distance, double& time,
+                                  double& starAlt, double& sunAlt, double& moonAlt, double& lon,
+                                  double& lat)
+{
+    distance = kNoDistance;
+    QVAstOrbCalc orbit(Module->AstOrbSubModule, Ephemeris, epoch, m, w, o, i, e, a, etMinusUt,
+                       0.0, 0.0);
+    const KTZVector s = StarDirection(starRA, starDec);
+    auto positionAt = [&orbit](double t, KTZVector& out) {
+        if (orbit.ProcessAsteroid(out, t) == 0) return true;
+        std::cout << kTextOrbitFailed << "\n" << std::flush;
+        return false;
+    };
+    ScanClosestApproach(*this, positionAt, step, siteLon, siteLat, begin, end, s, distance, time,
+                        lon, lat);
+    if (distance == kNoDistance) return;
+    SiteAltitudes(Ephemeris, time, etMinusUt, siteLon, siteLat, s, starAlt, sunAlt, moonAlt);
+}
+
+double QVCalc::GreatCircleDistance(double lon1, double lat1, double lon2, double lat2)
+{
+    const double c =
+        std::sin(lat1) * std::sin(lat2) + std::cos(lat1) * std::cos(lat2) * std::cos(lon1 - lon2);
+    // Rounding can take the cosine of a zero or half-circle distance past
+    // +-1, where acos has no value.
+    return kEarthRadius * std::acos(std::fmax(-1.0, std::fmin(1.0, c)));
+}
+
+double QVCalc::NormalDistribution(double x)
+{
+    // Abramowitz and Stegun 26.2.17; absolute error below 7.5e-8.
+    const double a = std::fabs(x);
+    const double t = 1.0 / (0.2316419 * a + 1.0);
+    const double z = a < kDensityCutoff ? std::exp(-a * a * 0.5) / kSqrtTwoPi : 0.0;
+    const double q =
+        z * t *
+        (0.31938153 +
+         t * (-0.356563782 + t * (1.781477937 + t * (-1.821255978 + t * 1.330274429))));
+    const double upper = 1.0 - q;
+    return x >= 0.0 ? upper : 1.0 - upper;
+}
+
+double QVCalc::NormalDensity(double x)
+{
+    return x < kDensityCutoff ? std::exp(-x * x * 0.5) / kSqrtTwoPi : 0.0;
+}
+
+double QVCalc::ShadowProbability(double x, double diameter, double sigma)
+{
+    return std::fabs(100.0 * NormalDistribution((x + diameter * 0.5) / sigma) -
+                     100.0 * NormalDistribution((x - diameter * 0.5) / sigma));
+}
+
+double QVCalc::ShadowProbabilityChecked(double x, double diameter, double sigma)
+{
+    return sigma == 0.0 ? 0.0 : ShadowProbability(x, diameter, sigma);
+}
+
+double QVCalc::PathBearing(double siteLon, double siteLat, double pointLon, double pointLat)
+{
+    // Flat approximation about the site; the longitude difference is taken
+    // the short way round, so that a point across the 180 degree meridian
+    // lies on the side where it is.
+    double dLon = siteLon - pointLon;
+    if (dLon > kPi) {
+        dLon -= kTwoPi;
+    } else if (dLon < -kPi) {
+        dLon += kTwoPi;
+    }
+    const double dLat = siteLat - pointLat;
+    // At the site's own longitude the direction is due north or due south.
+    if (dLon == 0.0) return dLat > 0.0 ? kPi : 0.0;
+    const double bearing = kHalfPi - std::atan(dLat / (std::cos(siteLat) * dLon));
+    return dLon > 0.0 ? bearing + kPi : bearing;
+}
+
+}  // namespace ktzquorvel
+}  // namespace ktz
