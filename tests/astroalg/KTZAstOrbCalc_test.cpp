@@ -1,0 +1,243 @@
+// Asteroid orbit integration on the real DE405 file: the force model against
+// the ephemeris' own planetary motion, the two-body limit against the closed
+// form, real asteroids, and the object's failure paths.
+#include "KTZAstOrbCalc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "KTZAstOrbIntegFunction.h"
+#include "KTZJPLEph.h"
+#include "KTZMainModule.h"
+#include "KTZSubModule.h"
+#include "KTZTwoBody.h"
+
+using namespace ktz::ktzastroalg;
+using ktz::ktzastrodata::KTZJPLEph;
+using ktz::ktzastrodata::KTZJPLERR;
+using ktz::ktzlib::KTZMainModule;
+using ktz::ktzlib::KTZSubModule;
+using ktz::ktzmathlib::KTZMatrix;
+using ktz::ktzmathlib::KTZVector;
+
+namespace {
+
+const std::string kFull = QUORVEL_SAMPLE_DIR "/de405.bin";
+const std::string kExcerpt = QUORVEL_TEST_DATA "/jpl_de405-2023.bin";  // MJD 59888 to 60304
+constexpr double kRadPerDeg = 0.017453292519943295;
+
+class Root : public KTZMainModule {
+public:
+    Root() : KTZMainModule("Root", 1, 0, 0, 2004, 2014, 0) {}
+    int InitModule() override { return 0; }
+};
+
+// Force model with the chosen bodies' masses set to zero.
+class MasslessBodies : public KTZAstOrbIntegFunction {
+public:
+    MasslessBodies(KTZJPLEph* eph, std::vector<int> bodies) : KTZAstOrbIntegFunction(eph)
+    {
+        for (int b : bodies)
+            GM[b] = 0.0;
+    }
+    double Gms() const { return GMS; }
+};
+
+// Osculating elements, heliocentric ecliptic J2000, angles in degrees.
+struct Elements {
+    const char* name;
+    double epoch, a, e, i, node, peri, M;
+};
+
+// JPL small-body database elements at MJD 59800 (TDB) as shipped in kstars-data,
+// /usr/share/kstars/asteroids.dat.
+const Elements kCeres = {"(1) Ceres", 59800.0, 2.766619044655007, 0.07863575691875528,
+                         10.58679512153367, 80.2664361119415, 73.53162522557164, 334.3271698971151};
+const Elements kVesta = {"(4) Vesta", 59800.0, 2.361987199696643, 0.08840189374260063,
+                         7.140782834645754, 103.800809741353, 151.2577798334132, 61.19229900418838};
+const Elements kLeona = {"(319) Leona", 59800.0, 3.411972248311784, 0.2160150167494187,
+                         10.56514633343707, 184.8769707258831, 227.5062768159527, 304.7295955260672};
+
+// Two-body state (AU, AU/day) dt days after the epoch, as the search starts it.
+void TwoBodyState(const Elements& el, double gm, double dt, KTZVector& r, KTZVector& v)
+{
+    const double n = std::sqrt(gm / (el.a * el.a * el.a));
+    EllipticOrbit(r, v, gm, el.M * kRadPerDeg + n * dt, el.a, el.e);
+    const KTZMatrix pqr = GaussVectors(el.node * kRadPerDeg, el.i * kRadPerDeg, el.peri * kRadPerDeg);
+    r = pqr * r;
+    v = pqr * v;
+}
+
+// Integrates from the epoch to epoch + days with a restart every stepDays.
+KTZVector Integrate(KTZSubModule* parent, KTZAstOrbIntegFunction* f, double gm, const Elements& el,
+                    double days, double stepDays, double relErr)
+{
+    KTZVector r(0, 0, 0), v(0, 0, 0);
+    TwoBodyState(el, gm, 0.0, r, v);
+    KTZAstOrbCalc orbit(parent, 0, f, r, v, el.epoch, relErr, 0.0);
+    for (double t = stepDays; t <= days + 1e-9; t += stepDays)
+        EXPECT_EQ(orbit.IntegrateTo(el.epoch + t), 0);
+    EXPECT_EQ(orbit.GetTime(), el.epoch + days);
+    return orbit.GetPosition();
+}
+
+struct Fixture {
+    Root root;
+    KTZSubModule sub{&root};
+    KTZJPLEph eph;
+    double km = 0.0;  // per AU
+    explicit Fixture(const std::string& path = kFull)
+    {
+        EXPECT_EQ(eph.Open(path), 0) << "missing " << path << " (run tools/make_sample.sh)";
+        km = eph.GetAU();
+    }
+};
+
+}  // namespace
+
+TEST(KTZAstOrbCalc, ForceModelMatchesEphemerisPlanets)
+{
+    // Mars' heliocentric acceleration from the model (Mars itself massless)
+    // against the second difference of its DE405 positions. The remainder is
+    // what the model leaves out (relativity, asteroids): below 1e-6 relative,
+    // while leaving out the Earth alone would already make 3e-5. The point
+    // lies 1e-9 AU off Mars, where the massless Mars adds exactly 0.
+    Fixture f;
+    MasslessBodies model(&f.eph, {4});
+    const KTZMatrix toEcliptic = ktz::ktzmathlib::RotationX(kObliquityJ2000);
+    // Times and step are binary fractions, so that no time rounding enters
+    // the difference.
+    for (double t : {59800.0, 60123.5, 61000.75}) {
+        auto mars = [&](double s) { return toEcliptic * f.eph.GetPosition(4, 11, s); };
+        const double h = 0.25;
+        const KTZVector expected = (mars(t + h) - 2.0 * mars(t) + mars(t - h)) / (h * h);
+        const KTZVector got = model.HeliocentricAcceleration(mars(t) + KTZVector(1e-9, 0, 0), t);
+        EXPECT_LT((got - expected).Length() / expected.Length(), 1e-6) << t;
+    }
+}
+
+TEST(KTZAstOrbCalc, DerivativesLayout)
+{
+    Fixture f;
+    KTZAstOrbIntegFunction model(&f.eph);
+    EXPECT_EQ(model.neqn, 6);
+    const double y[7] = {5.0, 2.0, 1.0, 0.1, 0.001, -0.01, 0.002};
+    double dy[7] = {9, 9, 9, 9, 9, 9, 9};
+    model.Derivatives(y, dy, 60000.0);
+    EXPECT_EQ(dy[0], 0.0);
+    EXPECT_EQ(dy[1], 0.001);
+    EXPECT_EQ(dy[2], -0.01);
+    EXPECT_EQ(dy[3], 0.002);
+    const KTZVector a = model.HeliocentricAcceleration(KTZVector(2.0, 1.0, 0.1), 60000.0);
+    EXPECT_EQ(KTZVector(dy[4], dy[5], dy[6]), a);
+}
+
+TEST(KTZAstOrbCalc, TwoBodyLimitFollowsEllipticOrbit)
+{
+    // All ten bodies massless, against the closed form after a year: in one
+    // call the error follows the tolerance; with a restart every day, as the
+    // search integrates, it stays at the rounding level.
+    Fixture f;
+    MasslessBodies sunOnly(&f.eph, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    const double gm = sunOnly.Gms();
+    KTZVector r(0, 0, 0), v(0, 0, 0);
+    TwoBodyState(kVesta, gm, 365.0, r, v);
+    double previous = 1e300;
+    for (double tol : {1e-6, 1e-8, 1e-10}) {
+        const double errorKm = (Integrate(&f.sub, &sunOnly, gm, kVesta, 365.0, 365.0, tol) - r).Length() * f.km;
+        std::cout << "two-body limit, one call, relErr " << tol << ": " << errorKm << " km\n";
+        EXPECT_LT(errorKm, previous);
+        previous = errorKm;
+    }
+    for (double tol : {1e-10, 1e-12}) {
+        const double errorKm = (Integrate(&f.sub, &sunOnly, gm, kVesta, 365.0, 1.0, tol) - r).Length() * f.km;
+        std::cout << "two-body limit, daily restarts, relErr " << tol << ": " << errorKm << " km\n";
+        EXPECT_LT(errorKm, 0.001);
+    }
+}
+
+TEST(KTZAstOrbCalc, RealAsteroidsPerturbationAndTolerance)
+{
+    Fixture f;
+    KTZAstOrbIntegFunction model(&f.eph);
+    const double gm = f.eph.GetConstant("GMS");
+    for (const Elements& el : {kCeres, kVesta, kLeona}) {
+        KTZVector twoBody(0, 0, 0), v(0, 0, 0);
+        TwoBodyState(el, gm, 500.0, twoBody, v);
+        const KTZVector search = Integrate(&f.sub, &model, gm, el, 500.0, 1.0, 1e-10);
+        const KTZVector tight = Integrate(&f.sub, &model, gm, el, 500.0, 1.0, 1e-12);
+        const double perturbationKm = (search - twoBody).Length() * f.km;
+        const double toleranceKm = (search - tight).Length() * f.km;
+        std::cout << el.name << ": perturbed - two-body " << perturbationKm
+                  << " km after 500 days; relErr 1e-10 - 1e-12: " << toleranceKm << " km\n";
+        // Jupiter moves main-belt orbits by 1e4 to 1e6 km in 500 days.
+        EXPECT_GT(perturbationKm, 1e3);
+        EXPECT_LT(perturbationKm, 1e7);
+        EXPECT_LT(toleranceKm, 0.1);
+    }
+}
+
+TEST(KTZAstOrbCalc, ContractOfIntegrateTo)
+{
+    Fixture f(kExcerpt);
+    KTZAstOrbIntegFunction model(&f.eph);
+    const KTZVector r(2.0, 1.0, 0.1), v(-0.004, 0.009, 0.0003);
+
+    // tout equal to t changes nothing.
+    KTZAstOrbCalc orbit(&f.sub, 0, &model, r, v, 60000.0, 1e-10, 0.0);
+    EXPECT_EQ(orbit.IntegrateTo(60000.0), 0);
+    EXPECT_EQ(orbit.GetPosition(), r);
+    EXPECT_EQ(orbit.GetVelocity(), v);
+    EXPECT_EQ(orbit.GetTime(), 60000.0);
+
+    // Method 1 logs once and integrates as method 0.
+    testing::internal::CaptureStdout();
+    KTZAstOrbCalc other(&f.sub, 1, &model, r, v, 60000.0, 1e-10, 0.0);
+    EXPECT_EQ(other.IntegrateTo(60010.0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: KTZAstOrbCalc Wrong integration method.\n");
+    EXPECT_EQ(orbit.IntegrateTo(60010.0), 0);
+    EXPECT_EQ(other.GetPosition(), orbit.GetPosition());
+    EXPECT_EQ(other.GetVelocity(), orbit.GetVelocity());
+
+    // Invalid tolerances: an error line, result 1, state unchanged.
+    KTZAstOrbCalc bad(&f.sub, 0, &model, r, v, 60000.0, -1e-10, 0.0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(bad.IntegrateTo(60010.0), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: KTZAstOrbCalc Wrong parameters.\n");
+    EXPECT_EQ(bad.GetPosition(), r);
+    EXPECT_EQ(bad.GetTime(), 60000.0);
+
+    // Leaving the ephemeris throws its error out of IntegrateTo.
+    try {
+        orbit.IntegrateTo(60400.0);
+        FAIL() << "no exception";
+    } catch (const KTZJPLERR& e) {
+        EXPECT_EQ(e.code, 5);
+    }
+}
+
+TEST(KTZAstOrbCalc, MissingMassConstantThrows)
+{
+    std::ifstream in(kExcerpt, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Rename the constant "GMB" (name slot 10) to "GMX".
+    ASSERT_EQ(std::string(&bytes[252 + 10 * 6], 3), "GMB");
+    bytes[252 + 10 * 6 + 2] = 'X';
+    const std::string path = QUORVEL_BINARY_DIR "/astorb_no_gmb.bin";
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+    KTZJPLEph eph;
+    ASSERT_EQ(eph.Open(path), 0);
+    try {
+        KTZAstOrbIntegFunction model(&eph);
+        FAIL() << "no exception";
+    } catch (const KTZJPLERR& e) {
+        EXPECT_EQ(e.code, 4);
+    }
+}
