@@ -119,43 +119,39 @@ KTZMatrix IdentityMatrix()
     return t;
 }
 
-KTZMatrix RotationX(double phi)
+namespace {
+
+// Frame rotation by phi about axis k (0 x, 1 y, 2 z): with the next two axes
+// i, j in cyclic order, rows i and j are (c, s) and (-s, c) in columns i, j.
+KTZMatrix Rotation(int k, double phi)
 {
     double s, c;
     SinCos(phi, s, c);
+    const int i = (k + 1) % 3, j = (k + 2) % 3;
     KTZMatrix t;
-    t.m[0][0] = 1.0;
-    t.m[1][1] = c;
-    t.m[1][2] = s;
-    t.m[2][1] = -s;
-    t.m[2][2] = c;
+    t.m[k][k] = 1.0;
+    t.m[i][i] = c;
+    t.m[i][j] = s;
+    t.m[j][i] = -s;
+    t.m[j][j] = c;
     return t;
+}
+
+}  // namespace
+
+KTZMatrix RotationX(double phi)
+{
+    return Rotation(0, phi);
 }
 
 KTZMatrix RotationY(double phi)
 {
-    double s, c;
-    SinCos(phi, s, c);
-    KTZMatrix t;
-    t.m[0][0] = c;
-    t.m[0][2] = -s;
-    t.m[1][1] = 1.0;
-    t.m[2][0] = s;
-    t.m[2][2] = c;
-    return t;
+    return Rotation(1, phi);
 }
 
 KTZMatrix RotationZ(double phi)
 {
-    double s, c;
-    SinCos(phi, s, c);
-    KTZMatrix t;
-    t.m[0][0] = c;
-    t.m[0][1] = s;
-    t.m[1][0] = -s;
-    t.m[1][1] = c;
-    t.m[2][2] = 1.0;
-    return t;
+    return Rotation(2, phi);
 }
 
 KTZMatrix Transpose(const KTZMatrix& a)
