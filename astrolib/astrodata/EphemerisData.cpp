@@ -2,9 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <new>
+
+#include "KTZByteOrder.h"
 
 namespace ktz {
 namespace ktzastrodata {
@@ -105,27 +106,12 @@ void EvaluateItem(EphemerisData* d, int item, const double t[2], int ifl, double
 
 }  // namespace
 
-int32_t Swap32(int32_t value)
-{
-    uint32_t u;
-    std::memcpy(&u, &value, sizeof u);
-    u = (u >> 24) | ((u >> 8) & 0x0000FF00u) | ((u << 8) & 0x00FF0000u) | (u << 24);
-    std::memcpy(&value, &u, sizeof u);
-    return value;
-}
+int32_t Swap32(int32_t value) { return ktzlib::KTZByteOrder::Swap32(value); }
 
 void Swap64(double* values, int n)
 {
-    for (int i = 0; i < n; ++i) {
-        unsigned char b[sizeof(double)];
-        std::memcpy(b, &values[i], sizeof b);
-        for (size_t j = 0; j < sizeof b / 2; ++j) {
-            const unsigned char c = b[j];
-            b[j] = b[sizeof b - 1 - j];
-            b[sizeof b - 1 - j] = c;
-        }
-        std::memcpy(&values[i], b, sizeof b);
-    }
+    for (int i = 0; i < n; ++i)
+        values[i] = ktzlib::KTZByteOrder::SwapDouble(values[i]);
 }
 
 EphemerisData* OpenEphemerisFile(const char* path, char* names, double* values)
