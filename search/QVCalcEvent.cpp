@@ -130,9 +130,12 @@ int QVCalc::CreateOccultationEvent(QVAsteroid* asteroid, QVStar* star, QVEventDa
 double QVCalc::ShadowDuration(const KTZVector& s, const KTZVector& x, const KTZVector& xPrev,
                               double diameterKm, double stepDays)
 {
-    // Displacement over one step relative to the rotating ground (sign
-    // reversed), and its part across the star direction.
-    const KTZVector move = (xPrev - x) + kEarthRotation * stepDays * KTZVector(x.y, -x.x, 0.0);
+    // Displacement of the shadow over one step relative to the rotating
+    // ground, sign reversed: xPrev - x + (ground displacement omega z x x),
+    // and its part across the star direction. (Adding omega * (y, -x, 0)
+    // instead would add the ground's motion to the shadow's and lengthen
+    // the durations of every westward path.)
+    const KTZVector move = (xPrev - x) + kEarthRotation * stepDays * KTZVector(-x.y, x.x, 0.0);
     const KTZVector across = move - s * Dot(move, s);
     const double length = across.Length();
     if (length == 0.0) {

@@ -34,15 +34,19 @@ TEST(QVCalcEventTest, ShadowDurationAcrossTheRotatingGround)
 {
     const KTZVector s(0.0, 0.0, 1.0);
     const KTZVector x(R, 0.0, 0.0);
-    // The point moved 20 km along -y in one second (sign reversed in the
-    // difference) and 5 km along the star direction, which does not count;
-    // the ground under x moves omega*R per day along +y.
+    // At (R, 0, 0) east is +y and the ground moves omega*R per day eastward.
+    // The shadow came from y = 20 km one second earlier: 20 km/s westward,
+    // against the ground; its 5 km along the star direction do not count.
     const KTZVector xPrev(R, 20.0, 5.0);
-    const double expected = 50.0 / (20.0 - kOmega * kSecond * R);
-    EXPECT_NEAR(expected, QVCalc::ShadowDuration(s, x, xPrev, 50.0, kSecond), 1e-12);
+    const double westward = 50.0 / (20.0 + kOmega * kSecond * R);
+    EXPECT_NEAR(westward, QVCalc::ShadowDuration(s, x, xPrev, 50.0, kSecond), 1e-12);
+    // Moving eastward with the ground, the shadow passes a site more slowly.
+    const KTZVector xPrevEast(R, -20.0, 0.0);
+    EXPECT_NEAR(50.0 / (20.0 - kOmega * kSecond * R),
+                QVCalc::ShadowDuration(s, x, xPrevEast, 50.0, kSecond), 1e-12);
     // Half the step: the same speed, the same duration.
     const KTZVector xHalf(R, 10.0, 0.0);
-    EXPECT_NEAR(expected, QVCalc::ShadowDuration(s, x, xHalf, 50.0, kSecond / 2), 1e-12);
+    EXPECT_NEAR(westward, QVCalc::ShadowDuration(s, x, xHalf, 50.0, kSecond / 2), 1e-12);
 }
 
 TEST(QVCalcEventTest, ShadowDurationWithoutRelativeMotionIsZeroWithAWarning)
@@ -50,7 +54,7 @@ TEST(QVCalcEventTest, ShadowDurationWithoutRelativeMotionIsZeroWithAWarning)
     const KTZVector s(0.0, 0.0, 1.0);
     const KTZVector x(R, 0.0, 0.0);
     // The shadow keeps pace with the ground; its motion along s does not count.
-    const KTZVector xPrev(R, kOmega * kSecond * R, 3.0);
+    const KTZVector xPrev(R, -(kOmega * kSecond) * R, 3.0);
     double duration = -1.0;
     const std::string out =
         CaptureOutput([&] { duration = QVCalc::ShadowDuration(s, x, xPrev, 50.0, kSecond); });
