@@ -26,7 +26,8 @@ namespace {
 
 const std::string kFull = QUORVEL_SAMPLE_DIR "/de405.bin";
 const std::string kFullBigEndian = QUORVEL_SAMPLE_DIR "/de405-be.bin";
-// Records of MJD 59888 to 60304 (JD 2459888.5 to 2460304.5), little-endian.
+// Records of MJD 59888 to 60304 (JD 2459888.5 to 2460304.5), little-endian, made by
+// tools/make_jpl_ephem.py --start 59900 --end 60300 tests/data/jpl_de405-2023.bin
 const std::string kExcerpt = QUORVEL_TEST_DATA "/jpl_de405-2023.bin";
 constexpr double kExcerptStartMjd = 59888.0;
 constexpr double kExcerptEndMjd = 60304.0;
