@@ -1,0 +1,46 @@
+// Asteroid orbit file reader on arbitrary bytes, in both of its selections:
+// every line (with orbit updates for the first asteroids at hand), and one
+// line taking the configured orbit.
+#include "FuzzInput.h"
+#include "QVAstOrbReadSubModule.h"
+#include "QVAstOrbReader.h"
+#include "QVData.h"
+#include "QVModuleAppl.h"
+
+using namespace ktz::ktzquorvel;
+
+namespace {
+
+const int kOneAsteroid = 2;
+
+QVModuleAppl* NewRoot(int asteroidNumber) {
+    auto* appl = new QVModuleAppl("project.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
+    appl->AsteroidNumber = asteroidNumber;
+    appl->IfOneAsteroid = asteroidNumber;
+    appl->ObservationEpoch = 60000.0;
+    appl->OrbitA = 2.5;
+    return appl;
+}
+
+void Read(QVModuleAppl* appl, const std::string& path) {
+    QVData data;
+    QVUpdateData* updates = data.GetUpdateData();
+    // Epochs on both sides of the expiry bound of a 2022 orbit epoch.
+    updates->AddUpdate(1, 59900.0, 10.0, 20.0, 30.0, 5.0, 0.1, 2.7, 0.2, 0.1, 45.0);
+    updates->AddUpdate(1, 50000.0, 11.0, 21.0, 31.0, 6.0, 0.2, 2.8, 0.0, 0.0, 0.0);
+    updates->AddUpdate(kOneAsteroid, 59800.0, 1.0, 2.0, 3.0, 4.0, 0.05, 1.5, 0.0, 0.3, 10.0);
+    QVAstOrbReader reader(appl->pQVAstOrbReadSubModule, path);
+    reader.Read(&data);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    static QVModuleAppl* everyLine = NewRoot(0);
+    static QVModuleAppl* oneLine = NewRoot(kOneAsteroid);
+    const std::string path = fuzz::WriteInput(bytes, size);
+    fuzz::QuietStdout quiet;
+    Read(everyLine, path);
+    Read(oneLine, path);
+    return 0;
+}

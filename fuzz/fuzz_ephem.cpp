@@ -1,0 +1,43 @@
+// JPL ephemeris reader on arbitrary bytes: the header, the constants, and
+// positions and states of every body pair the reader accepts at a few times
+// in and around the seed excerpt.
+#include "FuzzInput.h"
+#include "KTZJPLEph.h"
+
+using ktz::ktzastrodata::KTZJPLEph;
+using ktz::ktzastrodata::KTZJPLERR;
+using ktz::ktzmathlib::KTZVector;
+
+namespace {
+// MJDs: inside the seed's one record, at its first day, before it.
+const double kTimesMjd[] = {60010.25, 60000.0, 59000.0};
+const int kCentres[] = {KTZJPLEph::kEarth, KTZJPLEph::kSun, KTZJPLEph::kBarycentre};
+const int kLastTarget = KTZJPLEph::kLibrations;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    const std::string path = fuzz::WriteInput(bytes, size);
+    fuzz::QuietStdout quiet;
+    KTZJPLEph eph;
+    if (eph.Open(path) == KTZJPLEph::kOpenFailed) return 0;
+    eph.PrintConstants();
+    try {
+        eph.GetAU();
+    } catch (const KTZJPLERR&) {
+    }
+    for (double mjd : kTimesMjd) {
+        try {
+            eph.GetSunGeocentric(mjd);
+            eph.GetEarthBarycentric(mjd);
+            eph.GetMoonGeocentric(mjd);
+        } catch (const KTZJPLERR&) {
+        }
+        for (int target = 1; target <= kLastTarget; ++target) {
+            for (int centre : kCentres) {
+                KTZVector position(0.0, 0.0, 0.0), velocity(0.0, 0.0, 0.0);
+                eph.GetState(target, centre, position, velocity, mjd);
+            }
+        }
+    }
+    return 0;
+}

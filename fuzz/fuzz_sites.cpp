@@ -1,0 +1,20 @@
+// Sites file reader on arbitrary bytes.
+#include "FuzzInput.h"
+#include "QVData.h"
+#include "QVModuleAppl.h"
+#include "QVReadSitesData.h"
+#include "QVSitesDataReaderSubModule.h"
+
+using namespace ktz::ktzquorvel;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    static QVModuleAppl appl("project.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
+    const std::string path = fuzz::WriteInput(bytes, size);
+    fuzz::QuietStdout quiet;
+    QVData data;
+    QVReadSitesData reader(appl.pQVSitesDataReaderSubModule, path);
+    reader.Read(&data);
+    // The later steps walk the sites as an array.
+    data.GetPosData()->MakeArray();
+    return 0;
+}

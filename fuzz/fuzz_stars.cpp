@@ -1,0 +1,31 @@
+// Star catalogue reader on arbitrary bytes, then the index the search builds
+// over the stars read and one query of it.
+#include "FuzzInput.h"
+#include "KTZMathConst.h"
+#include "QVData.h"
+#include "QVModuleAppl.h"
+#include "QVStarData.h"
+#include "QVTychoReadSubModule.h"
+#include "QVTychoReader.h"
+
+using namespace ktz::ktzquorvel;
+
+namespace {
+const std::uint32_t kFoundCapacity = 64;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    static QVModuleAppl appl("project.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
+    const std::string path = fuzz::WriteInput(bytes, size);
+    fuzz::QuietStdout quiet;
+    QVData data;
+    QVTychoReader reader(appl.pQVTychoReadSubModule, path);
+    if (reader.Read(&data) != 0) return 0;
+    QVStarData* stars = data.StarData;
+    if (stars == nullptr || stars->BuildIndex() != 0) return 0;
+    static QVStar* found[kFoundCapacity];
+    std::uint32_t count = kFoundCapacity;
+    using namespace ktz::ktzmathlib;
+    stars->FastFindStars(found, count, 0.0, -kHalfPi, kTwoPi, kHalfPi);
+    return 0;
+}

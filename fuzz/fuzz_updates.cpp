@@ -1,0 +1,20 @@
+// Orbit-updates file reader on arbitrary bytes, then the look-up the orbit
+// reader makes in what was read.
+#include "FuzzInput.h"
+#include "QVData.h"
+#include "QVModuleAppl.h"
+#include "QVReadUpdatesData.h"
+#include "QVUpdatesDataReaderSubModule.h"
+
+using namespace ktz::ktzquorvel;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    static QVModuleAppl appl("project.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
+    const std::string path = fuzz::WriteInput(bytes, size);
+    fuzz::QuietStdout quiet;
+    QVData data;
+    QVReadUpdatesData reader(appl.pQVUpdatesDataReaderSubModule, path);
+    reader.Read(&data);
+    data.GetUpdateData()->FindUpdate(1, 53000.0);
+    return 0;
+}
