@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "KTZDateTime.h"
+#include "QVDateWindowModule.h"
 
 namespace ktz {
 namespace ktzquorvel {
@@ -15,21 +16,21 @@ bool QVAbsEventDataIO::IsInDateWindow(double windowStart, double windowEnd, doub
     return !(begin > windowEnd || windowStart > end);
 }
 
-void QVAbsEventDataIO::DateWindow(int startYear, int startMonth, int startDay, int endYear,
-                                  int endMonth, int endDay, double& windowStart,
-                                  double& windowEnd)
+void QVAbsEventDataIO::DateWindow(const QVDateWindowModule& module, double& windowStart,
+                                  double& windowEnd, std::string& windowText)
 {
+    const int startYear = module.GetStartYear();
+    const int startMonth = module.GetStartMonth();
+    const int startDay = module.GetStartDay();
+    const int endYear = module.GetEndYear();
+    const int endMonth = module.GetEndMonth();
+    const int endDay = module.GetEndDay();
     windowStart = ktzmathlib::MjdFromDate(startYear, startMonth, startDay, 0, 0, 0.0);
     windowEnd = ktzmathlib::MjdFromDate(endYear, endMonth, endDay, 0, 0, 0.0) + 1.0;
-}
-
-std::string QVAbsEventDataIO::WindowText(int startYear, int startMonth, int startDay,
-                                         int endYear, int endMonth, int endDay)
-{
     char text[96];
     std::snprintf(text, sizeof text, "%d/%02d/%02d End data %d/%02d/%02d.\n", startYear,
                   startMonth, startDay, endYear, endMonth, endDay);
-    return text;
+    windowText = text;
 }
 
 void QVAbsEventDataIO::PackLE(std::uint64_t value, int size, unsigned char* out)

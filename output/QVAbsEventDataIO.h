@@ -7,6 +7,8 @@
 namespace ktz {
 namespace ktzquorvel {
 
+class QVDateWindowModule;
+
 // Common base of the events-file reader and writer: the date-window test and
 // the pieces of the file format both sides share.
 //
@@ -29,14 +31,12 @@ protected:
     // Bytes of a record after its Chebyshev blocks (EtMinusUt .. Uncertainty).
     static const std::int64_t kRecordTailBytes = 100;
 
-    // The window of a run: the start date at 0h to the day after the end date
-    // at 0h (MJD).
-    static void DateWindow(int startYear, int startMonth, int startDay, int endYear,
-                           int endMonth, int endDay, double& windowStart, double& windowEnd);
-    // "<start> End data <end>." and a newline, each date as 2014/03/07; the
-    // common tail of the "Start ... events file." log lines.
-    static std::string WindowText(int startYear, int startMonth, int startDay, int endYear,
-                                  int endMonth, int endDay);
+    // The window of a run from the configured dates of module: the start date
+    // at 0h to the day after the end date at 0h (MJD); and windowText, the
+    // tail "<start> End data <end>." and a newline of the "Start ... events
+    // file." log lines, each date as 2014/03/07.
+    static void DateWindow(const QVDateWindowModule& module, double& windowStart,
+                           double& windowEnd, std::string& windowText);
 
     // Little-endian packing of the low `size` bytes of value into out, and
     // back.

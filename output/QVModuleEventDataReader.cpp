@@ -1,9 +1,5 @@
 #include "QVModuleEventDataReader.h"
 
-#include "KTZSubModule.h"
-// The application submodules live in app/, beside the root module.
-#include "../app/QVEventDataReaderSubModule.h"
-
 namespace ktz {
 namespace ktzquorvel {
 
@@ -28,7 +24,7 @@ const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 }  // namespace
 
 QVModuleEventDataReader::QVModuleEventDataReader(ktzlib::KTZSubModule* parent)
-    : KTZModule("QVModuleEventDataReader", parent)
+    : QVDateWindowModule("QVModuleEventDataReader", parent)
 {
 }
 
@@ -39,18 +35,6 @@ std::string QVModuleEventDataReader::MessageText(int code) const
     }
     return KTZModule::MessageText(code);
 }
-
-QVEventDataReaderSubModule* QVModuleEventDataReader::Settings() const
-{
-    return static_cast<QVEventDataReaderSubModule*>(GetParent());
-}
-
-int QVModuleEventDataReader::GetStartYear() const { return Settings()->GetStartYear(); }
-int QVModuleEventDataReader::GetStartMonth() const { return Settings()->GetStartMonth(); }
-int QVModuleEventDataReader::GetStartDay() const { return Settings()->GetStartDay(); }
-int QVModuleEventDataReader::GetEndYear() const { return Settings()->GetEndYear(); }
-int QVModuleEventDataReader::GetEndMonth() const { return Settings()->GetEndMonth(); }
-int QVModuleEventDataReader::GetEndDay() const { return Settings()->GetEndDay(); }
 
 }  // namespace ktzquorvel
 }  // namespace ktz

@@ -3,31 +3,18 @@
 
 #include <string>
 
-#include "KTZModule.h"
+#include "QVDateWindowModule.h"
 
 namespace ktz {
 namespace ktzquorvel {
 
-class QVEventDataReaderSubModule;
-
-// Message module of the events-file reader. Its parent is the application's
-// QVEventDataReaderSubModule, through which it reads the date window.
-class QVModuleEventDataReader : public ktzlib::KTZModule {
+// Message module of the events-file reader; its parent is the application's
+// QVEventDataReaderSubModule, which serves the date window.
+class QVModuleEventDataReader : public QVDateWindowModule {
 public:
     explicit QVModuleEventDataReader(ktzlib::KTZSubModule* parent);
 
     std::string MessageText(int code) const override;
-
-    // The configured StartYear .. EndDay, from the parent submodule.
-    int GetStartYear() const;
-    int GetStartMonth() const;
-    int GetStartDay() const;
-    int GetEndYear() const;
-    int GetEndMonth() const;
-    int GetEndDay() const;
-
-private:
-    QVEventDataReaderSubModule* Settings() const;
 };
 
 }  // namespace ktzquorvel

@@ -1,9 +1,5 @@
 #include "QVModuleEventDataWriter.h"
 
-#include "KTZSubModule.h"
-// The application submodules live in app/, beside the root module.
-#include "../app/QVEventDataWriterSubModule.h"
-
 namespace ktz {
 namespace ktzquorvel {
 
@@ -24,7 +20,7 @@ const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 }  // namespace
 
 QVModuleEventDataWriter::QVModuleEventDataWriter(ktzlib::KTZSubModule* parent)
-    : KTZModule("QVModuleEventDataWriter", parent)
+    : QVDateWindowModule("QVModuleEventDataWriter", parent)
 {
 }
 
@@ -35,18 +31,6 @@ std::string QVModuleEventDataWriter::MessageText(int code) const
     }
     return KTZModule::MessageText(code);
 }
-
-QVEventDataWriterSubModule* QVModuleEventDataWriter::Settings() const
-{
-    return static_cast<QVEventDataWriterSubModule*>(GetParent());
-}
-
-int QVModuleEventDataWriter::GetStartYear() const { return Settings()->GetStartYear(); }
-int QVModuleEventDataWriter::GetStartMonth() const { return Settings()->GetStartMonth(); }
-int QVModuleEventDataWriter::GetStartDay() const { return Settings()->GetStartDay(); }
-int QVModuleEventDataWriter::GetEndYear() const { return Settings()->GetEndYear(); }
-int QVModuleEventDataWriter::GetEndMonth() const { return Settings()->GetEndMonth(); }
-int QVModuleEventDataWriter::GetEndDay() const { return Settings()->GetEndDay(); }
 
 }  // namespace ktzquorvel
 }  // namespace ktz

@@ -3,31 +3,18 @@
 
 #include <string>
 
-#include "KTZModule.h"
+#include "QVDateWindowModule.h"
 
 namespace ktz {
 namespace ktzquorvel {
 
-class QVEventDataWriterSubModule;
-
-// Message module of the events-file writer. Its parent is the application's
-// QVEventDataWriterSubModule, through which it reads the date window.
-class QVModuleEventDataWriter : public ktzlib::KTZModule {
+// Message module of the events-file writer; its parent is the application's
+// QVEventDataWriterSubModule, which serves the date window.
+class QVModuleEventDataWriter : public QVDateWindowModule {
 public:
     explicit QVModuleEventDataWriter(ktzlib::KTZSubModule* parent);
 
     std::string MessageText(int code) const override;
-
-    // The configured StartYear .. EndDay, from the parent submodule.
-    int GetStartYear() const;
-    int GetStartMonth() const;
-    int GetStartDay() const;
-    int GetEndYear() const;
-    int GetEndMonth() const;
-    int GetEndDay() const;
-
-private:
-    QVEventDataWriterSubModule* Settings() const;
 };
 
 }  // namespace ktzquorvel

@@ -62,19 +62,12 @@ int QVReadEventData::Read(QVData* data)
         pFile->Close();
         return kHeaderFailed;
     }
-    const int startYear = pModule->GetStartYear();
-    const int startMonth = pModule->GetStartMonth();
-    const int startDay = pModule->GetStartDay();
-    const int endYear = pModule->GetEndYear();
-    const int endMonth = pModule->GetEndMonth();
-    const int endDay = pModule->GetEndDay();
     double windowStart = 0.0;
     double windowEnd = 0.0;
-    DateWindow(startYear, startMonth, startDay, endYear, endMonth, endDay, windowStart,
-               windowEnd);
+    std::string windowText;
+    DateWindow(*pModule, windowStart, windowEnd, windowText);
     pModule->Info(kStartInfo,
-                  std::to_string(count) + " records. Start data " +
-                      WindowText(startYear, startMonth, startDay, endYear, endMonth, endDay),
+                  std::to_string(count) + " records. Start data " + windowText,
                   nullptr);
 
     int result = 0;

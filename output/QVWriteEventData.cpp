@@ -49,16 +49,10 @@ int QVWriteEventData::WriteEvents(QVData* data)
         return kCreateFailed;
     }
     QVEventData* events = data->GetEventData();
-    const int startYear = pModule->GetStartYear();
-    const int startMonth = pModule->GetStartMonth();
-    const int startDay = pModule->GetStartDay();
-    const int endYear = pModule->GetEndYear();
-    const int endMonth = pModule->GetEndMonth();
-    const int endDay = pModule->GetEndDay();
     double windowStart = 0.0;
     double windowEnd = 0.0;
-    DateWindow(startYear, startMonth, startDay, endYear, endMonth, endDay, windowStart,
-               windowEnd);
+    std::string windowText;
+    DateWindow(*pModule, windowStart, windowEnd, windowText);
 
     // The header's N must equal the records that follow, so count first.
     int inWindow = 0;
@@ -74,8 +68,7 @@ int QVWriteEventData::WriteEvents(QVData* data)
         return kHeaderFailed;
     }
     pModule->Info(kStartInfo,
-                  std::to_string(events->Count) + " records. Start data " +
-                      WindowText(startYear, startMonth, startDay, endYear, endMonth, endDay),
+                  std::to_string(events->Count) + " records. Start data " + windowText,
                   nullptr);
 
     int result = 0;
