@@ -3,16 +3,23 @@
 #include <memory>
 
 #include "QVAstOrbReadSubModule.h"
+#include "QVAstOrbReader.h"
+#include "QVCalc.h"
 #include "QVCalcSubModule.h"
 #include "QVData.h"
 #include "QVEventDataReaderSubModule.h"
 #include "QVEventDataWriterSubModule.h"
 #include "QVEventPosWriterSubModule.h"
 #include "QVModuleAppl.h"
+#include "QVReadEventData.h"
+#include "QVReadSitesData.h"
+#include "QVReadUpdatesData.h"
 #include "QVSitesDataReaderSubModule.h"
 #include "QVTychoReadSubModule.h"
+#include "QVTychoReader.h"
 #include "QVUpdatesDataReaderSubModule.h"
-#include "QVRunWorkers.h"
+#include "QVWriteEventData.h"
+#include "QVWritePositionData.h"
 
 namespace ktz {
 namespace ktzquorvel {
@@ -74,17 +81,17 @@ int QuorvelAppl::Run() {
 int QuorvelAppl::RunSearch(QVData* data) {
     // The readers stay alive until the search is over; the unique_ptrs
     // release them in the order search engine, star reader, orbit reader.
-    std::unique_ptr<AstOrbReaderWorker> orbits(new AstOrbReaderWorker(
+    std::unique_ptr<QVAstOrbReader> orbits(new QVAstOrbReader(
         pQVModuleAppl->pQVAstOrbReadSubModule, pQVModuleAppl->AstOrbFilePath));
     if (orbits->Read(data) != 0) {
         return kAstOrbReadFailed;
     }
-    std::unique_ptr<TychoReaderWorker> stars(new TychoReaderWorker(
+    std::unique_ptr<QVTychoReader> stars(new QVTychoReader(
         pQVModuleAppl->pQVTychoReadSubModule, pQVModuleAppl->StarCatalogFilePath));
     if (stars->Read(data) != 0) {
         return kStarReadFailed;
     }
-    std::unique_ptr<CalcWorker> calc(new CalcWorker(pQVModuleAppl->pQVCalcSubModule));
+    std::unique_ptr<QVCalc> calc(new QVCalc(pQVModuleAppl->pQVCalcSubModule));
     const int calculated = calc->Calculate(data);
     calc.reset();
     stars.reset();
@@ -94,7 +101,7 @@ int QuorvelAppl::RunSearch(QVData* data) {
 
 int QuorvelAppl::RunPositions(QVData* data) {
     // The search engine is deleted after the site reports.
-    std::unique_ptr<CalcWorker> calc(new CalcWorker(pQVModuleAppl->pQVCalcSubModule));
+    std::unique_ptr<QVCalc> calc(new QVCalc(pQVModuleAppl->pQVCalcSubModule));
     if (calc->ProcessAllPositions(data) != 0) {
         return kCalculationFailed;
     }
@@ -109,7 +116,7 @@ int QuorvelAppl::ReadEvents(QVData* data) {
         data->GetEventData();
         return 0;
     }
-    return ReadWith<EventsReaderWorker>(pQVModuleAppl->pQVEventDataReaderSubModule,
+    return ReadWith<QVReadEventData>(pQVModuleAppl->pQVEventDataReaderSubModule,
                                         pQVModuleAppl->InputEventsFilePath, data);
 }
 
@@ -118,7 +125,7 @@ int QuorvelAppl::ReadSites(QVData* data) {
         data->GetPosData();
         return 0;
     }
-    return ReadWith<SitesReaderWorker>(pQVModuleAppl->pQVSitesDataReaderSubModule,
+    return ReadWith<QVReadSitesData>(pQVModuleAppl->pQVSitesDataReaderSubModule,
                                        pQVModuleAppl->SitesFilePath, data);
 }
 
@@ -127,13 +134,13 @@ int QuorvelAppl::ReadUpdates(QVData* data) {
         data->GetUpdateData();
         return 0;
     }
-    return ReadWith<UpdatesReaderWorker>(pQVModuleAppl->pQVUpdatesDataReaderSubModule,
+    return ReadWith<QVReadUpdatesData>(pQVModuleAppl->pQVUpdatesDataReaderSubModule,
                                          pQVModuleAppl->UpdatesFilePath, data);
 }
 
 int QuorvelAppl::WritePositions(QVData* data) {
-    std::unique_ptr<PositionsWriterWorker> writer(
-        new PositionsWriterWorker(pQVModuleAppl->pQVEventPosWriterSubModule));
+    std::unique_ptr<QVWritePositionData> writer(
+        new QVWritePositionData(pQVModuleAppl->pQVEventPosWriterSubModule));
     return writer->WritePositions(data);
 }
 
@@ -141,7 +148,7 @@ int QuorvelAppl::WriteEvents(QVData* data) {
     if (!pQVModuleAppl->HasOutputEventsFilePath()) {
         return 0;
     }
-    std::unique_ptr<EventsWriterWorker> writer(new EventsWriterWorker(
+    std::unique_ptr<QVWriteEventData> writer(new QVWriteEventData(
         pQVModuleAppl->pQVEventDataWriterSubModule, pQVModuleAppl->OutputEventsFilePath));
     return writer->WriteEvents(data);
 }

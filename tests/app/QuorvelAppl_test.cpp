@@ -172,6 +172,44 @@ TEST_F(QuorvelApplTest, EmptyFilesReportOnlyTheDerivedEndDate) {
               "INFO: Quorvel  Parameter EndDay assigned 1\n");
 }
 
+TEST_F(QuorvelApplTest, PositionRunWithoutFileKeysSucceedsAndTouchesNoFile) {
+    // Directories under the default names would fail any read or write.
+    for (const char* name : {"results.bin", "Sites.txt", "Updates.txt"}) {
+        std::filesystem::create_directory(dir.File(name));
+    }
+    const ProgramRun run = RunWith("string JPLEphemFilePath " + Sample("de405.bin") + "\n",
+                                   "int CalculationMode 0\n"
+                                   "string AstOrbFilePath absent.dat\n"
+                                   "string StarCatalogFilePath absent.bin\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("ERROR: "), std::string::npos) << run.output;
+}
+
+TEST_F(QuorvelApplTest, EveryNonZeroModeSearches) {
+    // A missing orbit file fails only the search: modes 5 and -1 search.
+    for (const char* mode : {"5", "-1"}) {
+        const ProgramRun run =
+            RunWith("string JPLEphemFilePath " + Sample("de405.bin") + "\n",
+                    std::string("int CalculationMode ") + mode +
+                        "\nstring AstOrbFilePath absent.dat\n"
+                        "string OutputEventsFilePath out.bin\n");
+        EXPECT_EQ(run.status, 2) << mode;
+        EXPECT_NE(run.output.find("ERROR: "), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
+    }
+}
+
+TEST_F(QuorvelApplTest, FailingStarCatalogueStopsBeforeTheEventsFile) {
+    const ProgramRun run =
+        RunWith("string JPLEphemFilePath " + Sample("de405.bin") + "\n",
+                "string AstOrbFilePath " + Sample("astorb.dat") +
+                    "\nint EndAsteroidNumber 3\n"
+                    "string StarCatalogFilePath absent.bin\n"
+                    "string OutputEventsFilePath out.bin\n");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
+}
+
 TEST_F(QuorvelApplTest, ExampleFilesReadCleanly) {
     const std::filesystem::path examples =
         std::filesystem::path(QUORVEL_TEST_DATA) / ".." / ".." / "examples";
