@@ -100,6 +100,21 @@ TEST_F(QVAstOrbReaderTest, RealExcerpt)
     EXPECT_DOUBLE_EQ(std::pow(10.0, 3.52 - 0.2 * 10.68), unnumbered.Diameter);
 }
 
+// The whole sample file of tools/make_astorb.py reads without a warning.
+TEST_F(QVAstOrbReaderTest, WholeSampleFile)
+{
+    const std::string path = std::string(QUORVEL_SAMPLE_DIR) + "/astorb.dat";
+    if (!std::ifstream(path)) GTEST_SKIP() << "no " << path << " (tools/make_sample.sh makes it)";
+    EXPECT_EQ(0, ReadFile(path, data));
+    EXPECT_EQ(kStart + "7096 records.\n********\n" + kDone + "7096 records.\n" + kUpdates + "0\n",
+              output);
+    ASSERT_EQ(7096u, data.AstOrbData->Count);
+    for (std::uint32_t k = 0; k < data.AstOrbData->Count; ++k) {
+        const QVAsteroid& a = *data.AstOrbData->GetAsteroid(k);
+        ASSERT_TRUE(a.A > 0 && a.E >= 0 && a.E < 1 && a.Diameter > 0) << "line " << k + 1;
+    }
+}
+
 TEST_F(QVAstOrbReaderTest, CrLfRecordsOf269Bytes)
 {
     std::string content;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -91,6 +92,26 @@ TEST_F(QVTychoReaderTest, RealCatalogue)
     EXPECT_EQ(-144, sirius.Mv);
     EXPECT_EQ(0, sirius.Catalogue);
     EXPECT_EQ(13, sirius.StarNumber);
+}
+
+// The whole sample catalogue of tools/make_star_catalog.py.
+TEST_F(QVTychoReaderTest, WholeSampleCatalogue)
+{
+    const std::string path = std::string(QUORVEL_SAMPLE_DIR) + "/Tycho2.dat";
+    if (!std::ifstream(path)) GTEST_SKIP() << "no " << path << " (tools/make_sample.sh makes it)";
+    appl.MaxMv = 6.0;
+    EXPECT_EQ(0, ReadFile(path, data));
+    EXPECT_EQ(kStart + "125982 records.\n*\n" + kDone + "125982 records.\n", output);
+    EXPECT_EQ(125982u, data.StarData->Capacity);
+    // Stars to V 6.0: the naked-eye sky, some 5000 of them.
+    EXPECT_LT(4000u, data.StarData->Count);
+    EXPECT_GT(6000u, data.StarData->Count);
+    for (std::uint32_t k = 0; k < data.StarData->Count; ++k) {
+        const QVStar& s = *data.StarData->GetStar(k);
+        ASSERT_TRUE(s.RA >= 0 && s.RA < 2 * 3.141592653589793 && std::fabs(s.Dec) <= 1.5707963267948966 &&
+                    s.Mv <= 600)
+            << "star " << k;
+    }
 }
 
 TEST_F(QVTychoReaderTest, ConversionsAndMagnitudeFilter)
