@@ -210,6 +210,23 @@ TEST_F(QuorvelApplTest, FailingStarCatalogueStopsBeforeTheEventsFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
 }
 
+TEST_F(QuorvelApplTest, EphemerisFailureEndsTheRun) {
+    // The sample ephemeris ends in January 2060: integrating Ceres to March
+    // 2060 asks for positions it does not hold.
+    const ProgramRun run =
+        RunWith("string JPLEphemFilePath " + Sample("de405.bin") + "\n",
+                "string AstOrbFilePath " + Sample("astorb.dat") +
+                    "\nint EndAsteroidNumber 1\n"
+                    "string StarCatalogFilePath " + Sample("Tycho2.dat") +
+                    "\nint StartYear 2060\nint StartMonth 3\n"
+                    "string OutputEventsFilePath out.bin\n");
+    EXPECT_EQ(run.status, 2);
+    const std::string last = "ERROR: The planetary ephemeris cannot serve this run, code 5.\n";
+    ASSERT_GE(run.output.size(), last.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - last.size()), last) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
+}
+
 TEST_F(QuorvelApplTest, ExampleFilesReadCleanly) {
     const std::filesystem::path examples =
         std::filesystem::path(QUORVEL_TEST_DATA) / ".." / ".." / "examples";
