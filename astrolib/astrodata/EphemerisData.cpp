@@ -53,7 +53,9 @@ bool HeaderIsSound(const EphemerisData* d)
 {
     if (!(d->step > 0.0) || !(d->start <= d->end) || !std::isfinite(d->end - d->start))
         return false;
-    if (d->ncon > kMaxConstants || !(d->au > 0.0) || !std::isfinite(d->au))
+    // A negative count (a swapped header can give one) would size the reads
+    // of the names and values beyond their buffers.
+    if (d->ncon < 0 || d->ncon > kMaxConstants || !(d->au > 0.0) || !std::isfinite(d->au))
         return false;
     long kernel = 4;
     for (int i = 0; i < kItems; ++i) {
