@@ -60,7 +60,7 @@ TEST_F(QVCalcPrintTest, AxisThatNeverMeetsTheEarthPrintsTheHeaderOnly)
     EXPECT_EQ(std::string(kStart) + kSummary + header + kEnd,
               PrintConstantEvent(KTZVector(1.0, 0.0, 0.0)));
     appl.OutputType = 2;
-    calc.reset();
+    ResetCalc();
     EXPECT_EQ(std::string(kStart) + kSummary + "Quorvel Shadow Path\n" + kEnd,
               PrintConstantEvent(KTZVector(1.0, 0.0, 0.0)));
 }

@@ -161,9 +161,7 @@ TEST_F(QVCalcScanTest, DetectionRadiusIsTheSmallerOfUncertaintyAndExtraRadius)
         EXPECT_EQ(k.detected ? 2 : 0, result) << k.asteroidErrorKm << " " << k.extraRadius;
         EXPECT_EQ(k.detected, out.find("LimitDate = 60290.250000\n") != std::string::npos)
             << out;
-        delete c.Ephemeris;
-        c.Ephemeris = nullptr;
-        calc.reset();
+        ResetCalc();
     }
 }
 

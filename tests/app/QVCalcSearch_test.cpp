@@ -75,7 +75,7 @@ TEST_F(QVCalcSearchTest, ScanStepBelowOneIsRefusedBeforeAnythingElse)
 {
     for (int scanStep : {0, -5}) {
         appl.ScanStep = scanStep;
-        calc.reset();
+        ResetCalc();
         EXPECT_EQ(nullptr, Calc().Positions);
         int result = 0;
         EXPECT_EQ("ERROR: QVCalc ScanStep must be at least 1, configured: " +

@@ -32,12 +32,14 @@ protected:
         appl.ET_UT = 69.184;
         appl.JPLEphemFilePath = TestEphemerisPath();
     }
-    ~SearchFixture() override
+    ~SearchFixture() override { ResetCalc(); }
+
+    // Drops the engine (and an ephemeris the test opened), so that the next
+    // Calc() sees the fields as set by then.
+    void ResetCalc()
     {
-        if (calc) {
-            delete calc->Ephemeris;
-            calc->Ephemeris = nullptr;
-        }
+        if (calc) delete calc->Ephemeris;
+        calc.reset();
     }
 
     // The engine, created on first use with the fields as set by then.
