@@ -50,12 +50,12 @@ const char* const kTextOrbitFailed = "ERROR: IfDistance ProcessAsteroid";
 // step; time and the nearest point (radians, mean sidereal time, matrix of
 // date at begin) are written only with a smaller distance.
 template <class PositionAt>
-void ScanClosestApproach(const QVCalc& calc, PositionAt positionAt, double stepDays,
-                         double siteLon, double siteLat, double begin, double end,
-                         const KTZVector& s, double& distance, double& time, double& lon,
-                         double& lat)
+void ScanClosestApproach(const QVCalc& calc, PositionAt positionAt, double stepDays, double siteLon,
+                         double siteLat, double begin, double end, const KTZVector& s,
+                         double& distance, double& time, double& lon, double& lat)
 {
-    const KTZMatrix toDate = QVCalc::DateMatrix((begin - QVCalc::kMjdJ2000) / QVCalc::kDaysPerCentury);
+    const KTZMatrix toDate =
+        QVCalc::DateMatrix((begin - QVCalc::kMjdJ2000) / QVCalc::kDaysPerCentury);
     KTZVector asteroidAu(0.0, 0.0, 0.0);
     for (double t = begin; t <= end; t += stepDays) {
         if (!positionAt(t, asteroidAu)) return;
@@ -118,14 +118,13 @@ int QVCalc::ProcessAllPositions(QVData* data)
         for (uint32_t i = 0; i < events->Count; ++i) {
             const QVEvent* ev = events->GetEvent(i);
             if (ev->FirstPointEventItem() == nullptr) continue;
-            PrintOccultationEvent(ev->AsteroidNumber, ev->AsteroidName, ev->Catalogue,
-                                  ev->StarNumber, ev->StarMv, h, ev->Diameter,
-                                  ev->AngularUncertainty, ev->EtMinusUt, ev->BeginOccTime,
-                                  ev->EndOccTime, ev->MaxDuration, ev->StarRA, ev->ChebDegree,
-                                  ev->ChebX.data(), ev->ChebY.data(), ev->ChebZ.data(),
-                                  ev->AxisOnEarth, ev->StarDec, ev->MoonPhase, ev->SunDistance,
-                                  ev->MoonDistance, ev->AsteroidMagnitude, ev->Drop,
-                                  ev->Uncertainty);
+            PrintOccultationEvent(
+                ev->AsteroidNumber, ev->AsteroidName, ev->Catalogue, ev->StarNumber, ev->StarMv, h,
+                ev->Diameter, ev->AngularUncertainty, ev->EtMinusUt, ev->BeginOccTime,
+                ev->EndOccTime, ev->MaxDuration, ev->StarRA, ev->ChebDegree, ev->ChebX.data(),
+                ev->ChebY.data(), ev->ChebZ.data(), ev->AxisOnEarth, ev->StarDec, ev->MoonPhase,
+                ev->SunDistance, ev->MoonDistance, ev->AsteroidMagnitude, ev->Drop,
+                ev->Uncertainty);
         }
     } catch (...) {
         // The ephemeris reader throws for times it cannot serve; main ends
@@ -156,10 +155,9 @@ int QVCalc::ProcessOnePosition(QVPos* site, QVEventData* events, QVPointEventDat
 
         double distance = kNoDistance;
         double time = 0.0, starAlt = 0.0, sunAlt = 0.0, moonAlt = 0.0, lon = 0.0, lat = 0.0;
-        IfDistance(kOneSecond, siteLon, siteLat, ev->EtMinusUt, ev->BeginOccTime,
-                   ev->EndOccTime, ev->StarRA, ev->StarDec, ev->ChebDegree, ev->ChebX.data(),
-                   ev->ChebY.data(), ev->ChebZ.data(), distance, time, starAlt, sunAlt, moonAlt,
-                   lon, lat);
+        IfDistance(kOneSecond, siteLon, siteLat, ev->EtMinusUt, ev->BeginOccTime, ev->EndOccTime,
+                   ev->StarRA, ev->StarDec, ev->ChebDegree, ev->ChebX.data(), ev->ChebY.data(),
+                   ev->ChebZ.data(), distance, time, starAlt, sunAlt, moonAlt, lon, lat);
         if (distance == kNoDistance) return;
         if (!(distance <= ev->Diameter * 0.5 + site->MaxDistance)) return;
         if (!(site->MaxSunElevation >= sunAlt * kDegPerRad)) return;
@@ -185,9 +183,9 @@ int QVCalc::ProcessOnePosition(QVPos* site, QVEventData* events, QVPointEventDat
         double starAzimuth = azimuth + kPi;
         if (starAzimuth >= kTwoPi) starAzimuth -= kTwoPi;
 
-        QVPointEvent* pointEvent = pointEvents->AddPointEvent(
-            site, ev, distance, time, starAlt, sunAlt, moonAlt, lon, lat, probability,
-            centerProbability, bearing, starAzimuth);
+        QVPointEvent* pointEvent =
+            pointEvents->AddPointEvent(site, ev, distance, time, starAlt, sunAlt, moonAlt, lon, lat,
+                                       probability, centerProbability, bearing, starAzimuth);
         site->AddPointEvent(pointEvent);
         ev->AddPointEvent(pointEvent);
     };
@@ -200,11 +198,10 @@ int QVCalc::ProcessOnePosition(QVPos* site, QVEventData* events, QVPointEventDat
     return 0;
 }
 
-void QVCalc::IfDistance(double step, double siteLon, double siteLat, double etMinusUt,
-                        double begin, double end, double starRA, double starDec, int degree,
-                        const double* cx, const double* cy, const double* cz, double& distance,
-                        double& time, double& starAlt, double& sunAlt, double& moonAlt,
-                        double& lon, double& lat)
+void QVCalc::IfDistance(double step, double siteLon, double siteLat, double etMinusUt, double begin,
+                        double end, double starRA, double starDec, int degree, const double* cx,
+                        const double* cy, const double* cz, double& distance, double& time,
+                        double& starAlt, double& sunAlt, double& moonAlt, double& lon, double& lat)
 {
     distance = kNoDistance;
     // A negative degree describes no series (only a damaged record has one).
@@ -213,25 +210,22 @@ void QVCalc::IfDistance(double step, double siteLon, double siteLat, double etMi
                          end);
     const KTZVector s = StarDirection(starRA, starDec);
     // Every step lies inside the series' interval, so Value1 cannot fail.
-    auto positionAt = [&series](double t, KTZVector& out) {
-        return series.Value1(out, t) == 0;
-    };
+    auto positionAt = [&series](double t, KTZVector& out) { return series.Value1(out, t) == 0; };
     ScanClosestApproach(*this, positionAt, step, siteLon, siteLat, begin, end, s, distance, time,
                         lon, lat);
     if (distance == kNoDistance) return;
     SiteAltitudes(Ephemeris, time, etMinusUt, siteLon, siteLat, s, starAlt, sunAlt, moonAlt);
 }
 
-void QVCalc::IfDistanceIntegrated(double step, double siteLon, double siteLat,
-                                  double etMinusUt, double begin, double end, double starRA,
-                                  double starDec, double epoch, double m, double w, double o,
-                                  double i, double e, double a, double& distance, double& time,
-                                  double& starAlt, double& sunAlt, double& moonAlt, double& lon,
-                                  double& lat)
+void QVCalc::IfDistanceIntegrated(double step, double siteLon, double siteLat, double etMinusUt,
+                                  double begin, double end, double starRA, double starDec,
+                                  double epoch, double m, double w, double o, double i, double e,
+                                  double a, double& distance, double& time, double& starAlt,
+                                  double& sunAlt, double& moonAlt, double& lon, double& lat)
 {
     distance = kNoDistance;
-    QVAstOrbCalc orbit(Module->AstOrbSubModule, Ephemeris, epoch, m, w, o, i, e, a, etMinusUt,
-                       0.0, 0.0);
+    QVAstOrbCalc orbit(Module->AstOrbSubModule, Ephemeris, epoch, m, w, o, i, e, a, etMinusUt, 0.0,
+                       0.0);
     const KTZVector s = StarDirection(starRA, starDec);
     auto positionAt = [&orbit](double t, KTZVector& out) {
         if (orbit.ProcessAsteroid(out, t) == 0) return true;
@@ -259,10 +253,9 @@ double QVCalc::NormalDistribution(double x)
     const double a = std::fabs(x);
     const double t = 1.0 / (0.2316419 * a + 1.0);
     const double z = a < kDensityCutoff ? std::exp(-a * a * 0.5) / kSqrtTwoPi : 0.0;
-    const double q =
-        z * t *
-        (0.31938153 +
-         t * (-0.356563782 + t * (1.781477937 + t * (-1.821255978 + t * 1.330274429))));
+    const double q = z * t *
+                     (0.31938153 + t * (-0.356563782 +
+                                        t * (1.781477937 + t * (-1.821255978 + t * 1.330274429))));
     const double upper = 1.0 - q;
     return x >= 0.0 ? upper : 1.0 - upper;
 }

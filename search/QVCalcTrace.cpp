@@ -51,17 +51,14 @@ constexpr double kNeighbourSteps = 1.5;
 enum { kOutputTable = 0, kOutputScene = 1, kOutputPath = 2 };
 
 // Texts written directly to standard output.
-const std::string kTextStartEvent =
-    std::string(24, '-') + " Start event " + std::string(31, '-');
+const std::string kTextStartEvent = std::string(24, '-') + " Start event " + std::string(31, '-');
 const std::string kTextEndEvent = std::string(27, '-') + " End event " + std::string(33, '-');
 const std::string kTextStartExtra =
     std::string(30, '=') + " Start extra event " + std::string(31, '=');
-const std::string kTextEndExtra =
-    std::string(26, '=') + " End extra event " + std::string(31, '=');
+const std::string kTextEndExtra = std::string(26, '=') + " End extra event " + std::string(31, '=');
 const std::string kTextTableHeader = std::string(5, ' ') + "Date/Time" + std::string(12, ' ') +
-                                     "Long" + std::string(20, ' ') + "Lat" +
-                                     std::string(15, ' ') + "Star alt Sun alt" +
-                                     std::string(3, ' ') + "Durat";
+                                     "Long" + std::string(20, ' ') + "Lat" + std::string(15, ' ') +
+                                     "Star alt Sun alt" + std::string(3, ' ') + "Durat";
 const char* const kTextPathHeader = "Quorvel Shadow Path";
 const char* const kTextTwoStars = "WARNING: two stars event";
 const char* const kTextOrbitFailed = "ERROR: pQVAstOrbCalc->ProcessAsteroid";
@@ -104,8 +101,8 @@ struct StepCircumstances {
 // equatorial AU) before the star of flattened direction s; u (km) is the
 // asteroid's distance along s.
 StepCircumstances ComputeCircumstances(const QVCalc& calc, const QVAsteroid* asteroid,
-                                       const QVStar* star, const KTZVector& p0,
-                                       const KTZVector& s, double u, double tEt, double t)
+                                       const QVStar* star, const KTZVector& p0, const KTZVector& s,
+                                       double u, double tEt, double t)
 {
     StepCircumstances c;
     const KTZVector sun = calc.Ephemeris->GetSunGeocentric(tEt);
@@ -118,8 +115,7 @@ StepCircumstances ComputeCircumstances(const QVCalc& calc, const QVAsteroid* ast
     c.uncertaintyKm = QVCalc::CombinedUncertainty(c.angularUncertainty, star->Mv,
                                                   asteroid->EphemerisUncertainty * u, t, u);
     const KTZVector moonToSun = sun - moon;
-    c.moonPhase =
-        (QVCalc::Dot(moonToSun, -moon) / (moon.Length() * moonToSun.Length()) + 1) * 50;
+    c.moonPhase = (QVCalc::Dot(moonToSun, -moon) / (moon.Length() * moonToSun.Length()) + 1) * 50;
     c.sunDistance = std::acos(QVCalc::Dot(sun / sun.Length(), s));
     c.moonDistance = std::acos(QVCalc::Dot(moon / moon.Length(), s));
     return c;
@@ -131,7 +127,8 @@ void PrintSunMoonLine(const StepCircumstances& c)
     std::cout << std::fixed << "Sun dist = " << std::setprecision(1) << std::setw(5)
               << c.sunDistance * kDegPerRad << " Moon dist = " << std::setw(5)
               << c.moonDistance * kDegPerRad << " Moon phase = " << std::setw(5) << c.moonPhase
-              << "%" << "\n";
+              << "%"
+              << "\n";
 }
 
 // Camera line of the scene: 2000 units above the point where the star of
@@ -144,8 +141,8 @@ void PrintCameraLine(const KTZVector& s, double t)
     double lon = 0.0;
     double lat = 0.0;
     QVCalc::EarthFixedLonLat(zenith, IdentityMatrix(), Gmst(t), lon, lat);
-    std::cout << "location geocentricToCartesian(<" << lat * kDegPerRad << ", "
-              << lon * kDegPerRad << ", " << std::setprecision(6) << kCameraHeight << ">)"
+    std::cout << "location geocentricToCartesian(<" << lat * kDegPerRad << ", " << lon * kDegPerRad
+              << ", " << std::setprecision(6) << kCameraHeight << ">)"
               << "\n"
               << "\n";
 }
@@ -249,8 +246,8 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
         if (ifExtraRadius == 0) {
             if (TraceStarNumber == -1) {
                 TraceStarNumber = starNumber;
-                const StepCircumstances c = ComputeCircumstances(*this, asteroid, star, p0, s, u,
-                                                                 tEt, t);
+                const StepCircumstances c =
+                    ComputeCircumstances(*this, asteroid, star, p0, s, u, tEt, t);
                 const KTZVector earth = Ephemeris->GetEarthBarycentric(tEt);
                 const double raDeg = alpha * kDegPerRad;
                 const double decDeg = delta * kDegPerRad;
@@ -268,11 +265,12 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
                    << " RA_Catalog = " << std::setprecision(9) << raCatDeg
                    << " Dec_Catalog = " << decCatDeg << "\n";
                 os << " pmRA = " << std::setprecision(2) << star->pmRA * kMasPerRad
-                   << "mas/year pmDec = " << star->pmDec * kMasPerRad << "mas/year" << "\n";
+                   << "mas/year pmDec = " << star->pmDec * kMasPerRad << "mas/year"
+                   << "\n";
                 os << " Parallax = " << std::setprecision(2) << std::setw(6)
-                   << star->Parallax * kMasPerRad << "mas ParallaxAlpha = "
-                   << std::setprecision(3) << std::setw(7) << dRA * kMasPerRad
-                   << "mas ParallaxDelta = " << std::setw(7) << dDec * kMasPerRad << "mas"
+                   << star->Parallax * kMasPerRad << "mas ParallaxAlpha = " << std::setprecision(3)
+                   << std::setw(7) << dRA * kMasPerRad << "mas ParallaxDelta = " << std::setw(7)
+                   << dDec * kMasPerRad << "mas"
                    << "\n";
                 os << std::setprecision(6) << " rEarthBary[ x ] = " << std::setw(8) << earth.x
                    << " rEarthBary[ y ] = " << std::setw(8) << earth.y
@@ -282,9 +280,11 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
                    << " Delta = " << std::setw(5) << c.drop
                    << " Uncertainty = " << std::setprecision(3) << std::setw(5)
                    << c.angularUncertainty * kDegPerRad * 3600 << "( " << std::setprecision(0)
-                   << std::setw(3) << c.uncertaintyKm << " )" << "\n";
+                   << std::setw(3) << c.uncertaintyKm << " )"
+                   << "\n";
                 PrintSunMoonLine(c);
-                os << KTZDateTime(t, 0) << "\n" << "\n";
+                os << KTZDateTime(t, 0) << "\n"
+                   << "\n";
                 if (outputType == kOutputScene) {
                     PrintCameraLine(s, t);
                 } else if (outputType == kOutputPath) {
@@ -299,7 +299,8 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
 
         if (TraceMarkerCounter % kMarkerPeriod == 0 && outputType == kOutputScene) {
             PrintScenePoint(" TextMarker(<", lon, lat, ", 0>, T_White, 2.5,\"");
-            os << KTZDateTime(t, 4) << "\", 0)" << "\n";
+            os << KTZDateTime(t, 4) << "\", 0)"
+               << "\n";
         }
         ++TraceMarkerCounter;
 
@@ -331,16 +332,15 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
                 if (outputType == kOutputScene) {
                     for (int k = 0; k < 8; k += 2) {
                         if (edges[k] == DBL_MAX) continue;
-                        PrintScenePoint(
-                            "sphere {<0, 0, 0>, 5 texture { T_Gold_2E } putOnEarth(<", edges[k],
-                            edges[k + 1], ", 0>)}");
+                        PrintScenePoint("sphere {<0, 0, 0>, 5 texture { T_Gold_2E } putOnEarth(<",
+                                        edges[k], edges[k + 1], ", 0>)}");
                         os << "\n";
                     }
                 } else if (outputType == kOutputPath &&
                            std::none_of(edges, edges + 8, [](double v) { return v == DBL_MAX; })) {
-                    const double angles[10] = {edges[5], edges[4], edges[1], edges[0],
-                                               TracePreviousLat, TracePreviousLon, edges[3],
-                                               edges[2], edges[7], edges[6]};
+                    const double angles[10] = {
+                        edges[5],         edges[4], edges[1], edges[0], TracePreviousLat,
+                        TracePreviousLon, edges[3], edges[2], edges[7], edges[6]};
                     PrintPathLine(TracePreviousTime, angles, duration);
                 }
                 TracePreviousAxisPoint = f;
@@ -366,10 +366,10 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
                 int year, month, day, hour, minute;
                 double second;
                 DateTimeFromMjd(t, year, month, day, hour, minute, second);
-                os << std::fixed << year << "/" << std::setfill('0') << std::setw(2) << month
-                   << "/" << std::setw(2) << day << " " << std::setw(2) << hour << ":"
-                   << std::setw(2) << minute << ":" << std::setprecision(1) << std::setw(4)
-                   << second << std::setfill(' ') << " ";
+                os << std::fixed << year << "/" << std::setfill('0') << std::setw(2) << month << "/"
+                   << std::setw(2) << day << " " << std::setw(2) << hour << ":" << std::setw(2)
+                   << minute << ":" << std::setprecision(1) << std::setw(4) << second
+                   << std::setfill(' ') << " ";
                 PrintTableFields(lon, lat, starAlt, sunAlt, duration);
             }
         }
@@ -387,8 +387,8 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
         if (axisKm < radiusKm) {
             if (TraceStarNumber == -1) {
                 TraceStarNumber = starNumber;
-                const StepCircumstances c = ComputeCircumstances(*this, asteroid, star, p0, s, u,
-                                                                 tEt, t);
+                const StepCircumstances c =
+                    ComputeCircumstances(*this, asteroid, star, p0, s, u, tEt, t);
                 // The extra header shows the star moved by proper motion alone.
                 const double raDeg = (star->pmRA * years + star->RA) * kDegPerRad;
                 const double decDeg = (star->pmDec * years + star->Dec) * kDegPerRad;
@@ -396,14 +396,15 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
                 os << "Asteroid: " << asteroid->ID << " " << asteroid->Name << "\n";
                 os << "Star: " << starNumber << " Mv=" << std::setprecision(2) << std::setw(5)
                    << star->Mv / 100.0 << " RA = " << std::setprecision(6) << std::setw(9)
-                   << KTZAngle(raDeg / 15, 4) << " Dec = " << std::setprecision(6)
-                   << std::setw(9) << KTZAngle(decDeg, 4) << " RA = " << std::setprecision(6)
-                   << raDeg << " Dec = " << decDeg << "\n";
+                   << KTZAngle(raDeg / 15, 4) << " Dec = " << std::setprecision(6) << std::setw(9)
+                   << KTZAngle(decDeg, 4) << " RA = " << std::setprecision(6) << raDeg
+                   << " Dec = " << decDeg << "\n";
                 os << "Diameter = " << std::setprecision(6) << asteroid->Diameter
                    << " Brightness = " << std::setprecision(2) << std::setw(5) << c.magnitude
-                   << " Delta = " << std::setw(5) << c.drop << " Uncertainty = "
-                   << std::setprecision(6) << c.angularUncertainty * kDegPerRad * 3600 << "( "
-                   << c.uncertaintyKm << " )" << "\n";
+                   << " Delta = " << std::setw(5) << c.drop
+                   << " Uncertainty = " << std::setprecision(6)
+                   << c.angularUncertainty * kDegPerRad * 3600 << "( " << c.uncertaintyKm << " )"
+                   << "\n";
                 PrintSunMoonLine(c);
                 os << "\n";
                 PrintCameraLine(s, t);

@@ -1,9 +1,8 @@
 // One-asteroid trace on real data: (319) Leona passing Betelgeuse on
 // 2023 December 12, traced with each output form and compared with the
 // search's event of the same passage.
-#include <gtest/gtest.h>
-
 #include <erfa.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +25,10 @@ constexpr double kEarthRadiusKm = 6378.137;
 constexpr double kMinute = 1.0 / 1440.0;
 constexpr double kLeonaDiameterKm = 49.9;
 
-const std::string kStartEvent = "------------------------ Start event -------------------------------";
-const std::string kEndEvent = "--------------------------- End event ---------------------------------";
+const std::string kStartEvent =
+    "------------------------ Start event -------------------------------";
+const std::string kEndEvent =
+    "--------------------------- End event ---------------------------------";
 const std::string kStartExtra =
     "============================== Start extra event ===============================";
 const std::string kEndExtra =
@@ -96,8 +97,8 @@ protected:
         // Betelgeuse without its annual parallax: the trace applies it, the
         // event print-out does not, and the 7.6 mas would move the path by
         // about 9 km.
-        const std::string star = samplerun::WithoutParallax(
-            samplerun::SampleStarRecord(samplerun::kBetelgeuse));
+        const std::string star =
+            samplerun::WithoutParallax(samplerun::SampleStarRecord(samplerun::kBetelgeuse));
         ASSERT_EQ(star.size(), 27u);
         const std::string catalogue = dir->Write("star.dat", star);
         const std::string twoStars =
@@ -122,8 +123,9 @@ protected:
                    "319 59800 304.729596 227.506277 184.876971 10.565146 0.21601502 "
                    "3.41197225 3.0 3.0 0\n");
         run(extra, catalogue,
-            kTraceLine + "int IfExtraRadius 1\ndouble ExtraRadius 3.0\n"
-                         "string UpdatesFilePath updates.txt\n");
+            kTraceLine +
+                "int IfExtraRadius 1\ndouble ExtraRadius 3.0\n"
+                "string UpdatesFilePath updates.txt\n");
     }
 
     static void TearDownTestSuite()
@@ -229,8 +231,8 @@ TEST_F(QVCalcTraceTest, SceneTextMarksTheCentreLineAndItsEdges)
     });
     ASSERT_NE(camera, lines.end());
     double lat, lon;
-    ASSERT_EQ(std::sscanf(camera->c_str(), "location geocentricToCartesian(<%lf, %lf, 2000.000000>)",
-                          &lat, &lon),
+    ASSERT_EQ(std::sscanf(camera->c_str(),
+                          "location geocentricToCartesian(<%lf, %lf, 2000.000000>)", &lat, &lon),
               2)
         << *camera;
     EXPECT_NEAR(lat, 7.407 + 0.1924 * std::sin(2 * 7.407 * kDeg), 0.06);
@@ -307,8 +309,7 @@ TEST_F(QVCalcTraceTest, ShadowPathDescribesThePreviousStep)
         const double outer = GroundKm(v[1], v[0], v[9], v[8]);
         EXPECT_GE(inner, kLeonaDiameterKm - 0.01) << l;
         EXPECT_GT(outer, inner + 100.0) << l;
-        EXPECT_NEAR(GroundKm(v[3], v[2], v[5], v[4]) + GroundKm(v[5], v[4], v[7], v[6]), inner,
-                    0.5)
+        EXPECT_NEAR(GroundKm(v[3], v[2], v[5], v[4]) + GroundKm(v[5], v[4], v[7], v[6]), inner, 0.5)
             << l;
         ++written;
     }

@@ -1,7 +1,6 @@
 // Distance, probability and bearing operations of position mode.
-#include <gtest/gtest.h>
-
 #include <erfa.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -48,13 +47,14 @@ TEST(QVCalcPositionTest, ShadowProbabilityAgainstExactBand)
                                {100, 10, 30}, {5, 200, 10}, {300, 50, 20}};
     for (const auto& c : cases) {
         const double x = c[0], d = c[1], sigma = c[2];
-        const double exact = 100.0 * (ExactPhi((x + d / 2) / sigma) - ExactPhi((x - d / 2) / sigma));
+        const double exact =
+            100.0 * (ExactPhi((x + d / 2) / sigma) - ExactPhi((x - d / 2) / sigma));
         // Two approximated values of 7.5e-8 each, in percent.
         EXPECT_NEAR(QVCalc::ShadowProbability(x, d, sigma), exact, 1.5e-5)
             << x << " " << d << " " << sigma;
         // Symmetric in x to rounding (Phi(-a) is formed as 1 - (1 - Q)).
-        EXPECT_NEAR(QVCalc::ShadowProbability(x, d, sigma),
-                    QVCalc::ShadowProbability(-x, d, sigma), 1e-12);
+        EXPECT_NEAR(QVCalc::ShadowProbability(x, d, sigma), QVCalc::ShadowProbability(-x, d, sigma),
+                    1e-12);
     }
     EXPECT_NEAR(QVCalc::ShadowProbability(0, 2, 1), 68.27, 0.01);
     // A negative sigma gives the same chance (the absolute value is taken).
@@ -67,7 +67,7 @@ TEST(QVCalcPositionTest, ShadowProbabilityAgainstExactBand)
 TEST(QVCalcPositionTest, GreatCircleDistanceAgainstErfa)
 {
     // (lon1, lat1, lon2, lat2) in degrees.
-    const double cases[][4] = {{16.52, 39.93, 16.9, 39.7},  {0, 0, 90, 0},
+    const double cases[][4] = {{16.52, 39.93, 16.9, 39.7}, {0, 0, 90, 0},
                                {-170, -45, 170, -44},      {10, 89.9, -170, 89.9},
                                {120, 30, -60, -30},        {16.52, 39.93, 16.52, 39.93}};
     for (const auto& c : cases) {
@@ -95,20 +95,20 @@ TEST(QVCalcPositionTest, PathBearingCardinalDirections)
         double bearing;                               // radians
     };
     const Case cases[] = {
-        {10, 45, 11, 45, kPi / 2},       // east
-        {10, 45, 9, 45, 3 * kPi / 2},    // west
-        {10, 45, 10, 46, 0.0},           // due north, same longitude
-        {10, 45, 10, 44, kPi},           // due south, same longitude
-        {10, 0, 10, 1, 0.0},             // site on the equator
-        {10, 0, 10, -1, kPi},            //
-        {10, 0, 11, 0, kPi / 2},         //
-        {10, 45, 10, 45, 0.0},           // the site itself
+        {10, 45, 11, 45, kPi / 2},           // east
+        {10, 45, 9, 45, 3 * kPi / 2},        // west
+        {10, 45, 10, 46, 0.0},               // due north, same longitude
+        {10, 45, 10, 44, kPi},               // due south, same longitude
+        {10, 0, 10, 1, 0.0},                 // site on the equator
+        {10, 0, 10, -1, kPi},                //
+        {10, 0, 11, 0, kPi / 2},             //
+        {10, 45, 10, 45, 0.0},               // the site itself
         {179.9, -17, -179.9, -17, kPi / 2},  // east across the 180 degree meridian
         {-179.9, -17, 179.9, -17, 3 * kPi / 2},
     };
     for (const Case& c : cases) {
-        const double b =
-            QVCalc::PathBearing(c.siteLon * kDeg, c.siteLat * kDeg, c.pointLon * kDeg, c.pointLat * kDeg);
+        const double b = QVCalc::PathBearing(c.siteLon * kDeg, c.siteLat * kDeg, c.pointLon * kDeg,
+                                             c.pointLat * kDeg);
         EXPECT_NEAR(b, c.bearing, 1e-12)
             << c.siteLon << " " << c.siteLat << " " << c.pointLon << " " << c.pointLat;
     }
@@ -124,10 +124,10 @@ TEST(QVCalcPositionTest, PathBearingMatchesSphericalBearingNearTheSite)
         const double step = 0.0005;  // radians, about 3 km
         const double pointLat = siteLat + step * std::cos(a);
         const double pointLon = siteLon + step * std::sin(a) / std::cos(siteLat);
-        const double spherical = std::atan2(
-            std::sin(pointLon - siteLon) * std::cos(pointLat),
-            std::cos(siteLat) * std::sin(pointLat) -
-                std::sin(siteLat) * std::cos(pointLat) * std::cos(pointLon - siteLon));
+        const double spherical =
+            std::atan2(std::sin(pointLon - siteLon) * std::cos(pointLat),
+                       std::cos(siteLat) * std::sin(pointLat) -
+                           std::sin(siteLat) * std::cos(pointLat) * std::cos(pointLon - siteLon));
         const double flat = QVCalc::PathBearing(siteLon, siteLat, pointLon, pointLat);
         EXPECT_GT(flat, 0.0);
         EXPECT_LT(flat, 2 * kPi);

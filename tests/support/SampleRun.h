@@ -43,8 +43,8 @@ inline int RunQuorvel(const ScratchDir& dir, const std::string& catalogue,
                                     "\nstring StarCatalogFilePath " + catalogue +
                                     "\ndouble ET_UT 69.184\nint ScanStep 1440\n");
     dir.Write("project.config", project);
-    const std::string command = "cd '" + dir.Path().string() + "' && '" QUORVEL_EXE
-                                "' project.config > run.out 2>&1";
+    const std::string command =
+        "cd '" + dir.Path().string() + "' && '" QUORVEL_EXE "' project.config > run.out 2>&1";
     const int status = std::system(command.c_str());
     out = dir.Read("run.out");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -134,8 +134,8 @@ inline bool ParseTableLine(const std::string& line, TableLine& t)
 {
     int year, month, day, hour, minute, used = 0;
     double second;
-    if (std::sscanf(line.c_str(), "%4d/%2d/%2d %2d:%2d:%lf%n", &year, &month, &day, &hour,
-                    &minute, &second, &used) != 6) {
+    if (std::sscanf(line.c_str(), "%4d/%2d/%2d %2d:%2d:%lf%n", &year, &month, &day, &hour, &minute,
+                    &second, &used) != 6) {
         return false;
     }
     const char* p = line.c_str() + used;

@@ -1,0 +1,310 @@
+// Position mode on real data: the events of a search of (319) Leona over
+// 2023 December 10-14 (its passage in front of Betelgeuse on the 12th)
+// against sites on, near and far from the shadow's centre line.
+#include <erfa.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QVCalc.h"
+#include "QVData.h"
+#include "QVEventDataReaderSubModule.h"
+#include "QVModuleAppl.h"
+#include "QVPointEventItem.h"
+#include "QVReadEventData.h"
+#include "support/SampleRun.h"
+
+namespace {
+
+using ktz::ktzquorvel::QVCalc;
+using ktz::ktzquorvel::QVData;
+using ktz::ktzquorvel::QVEvent;
+using ktz::ktzquorvel::QVModuleAppl;
+using ktz::ktzquorvel::QVPointEvent;
+using ktz::ktzquorvel::QVPos;
+using ktz::ktzquorvel::QVReadEventData;
+using samplerun::TableLine;
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kDeg = kPi / 180.0;
+constexpr double kEarthRadiusKm = 6378.137;
+
+// A site of the test: position (degrees) and the limits that differ.
+struct Site {
+    const char* name;
+    float lon, lat;
+    double maxDistanceKm;
+    double maxSunElevation;
+    double minStarElevation;
+};
+
+// On the centre line over Calabria, 40 km north of it, 2000 km north of it
+// (southern Sweden) and in Tokyo, where the Sun is up at the time; the
+// last two twice, once with the limit that rejects them and once without.
+const Site kSites[] = {
+    {"Centre", 16.52f, 39.889f, 100, -12, 10}, {"North40", 16.52f, 40.249f, 100, -12, 10},
+    {"Far", 16.52f, 57.875f, 500, -12, 10},    {"FarWide", 16.52f, 57.875f, 3000, -12, 10},
+    {"Day", 139.69f, 35.69f, 20000, -12, -90}, {"DayAllowed", 139.69f, 35.69f, 20000, 90, -90},
+};
+
+double GroundKm(double lon1, double lat1, double lon2, double lat2)
+{
+    return kEarthRadiusKm * eraSeps(lon1, lat1, lon2, lat2);
+}
+
+double ExactPhi(double x)
+{
+    return 0.5 * std::erfc(-x / std::sqrt(2.0));
+}
+
+class QVCalcPositionRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new ScratchDir;
+        const std::string catalogue =
+            dir->Write("star.dat", samplerun::SampleStarRecord(samplerun::kBetelgeuse));
+        const std::string line = std::to_string(samplerun::kLeonaLine);
+        searchStatus = samplerun::RunQuorvel(
+            *dir, catalogue,
+            "int StartYear 2023\nint StartMonth 12\nint StartDay 10\nint EndYear 2023\n"
+            "int EndMonth 12\nint EndDay 14\nint StartAsteroidNumber " +
+                line + "\nint EndAsteroidNumber " + line +
+                "\nstring OutputEventsFilePath events.bin\n",
+            searchOut);
+
+        appl = new QVModuleAppl("unused.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
+        appl->JPLEphemFilePath = samplerun::SampleFile("de405.bin");
+        appl->StartYear = 2023;
+        appl->StartMonth = 12;
+        appl->StartDay = 10;
+        appl->EndYear = 2023;
+        appl->EndMonth = 12;
+        appl->EndDay = 14;
+        // The print-out of an accepted event then lists the centre line at
+        // every second, the scan step of position mode, day or night.
+        appl->ScanStep = 86400;
+        appl->SunElev = 90.0;
+        appl->OutputType = 0;
+
+        data = new QVData;
+        data->GetPointEventData();
+        QVReadEventData reader(appl->pQVEventDataReaderSubModule, dir->File("events.bin"));
+        readStatus = reader.Read(data);
+        for (const Site& s : kSites) {
+            data->GetPosData()->AddPos(s.name, "", 1, 1, s.lon, s.lat, s.maxDistanceKm, 12.0f, 0.0,
+                                       s.maxSunElevation, 0.0, 0.0, 0.0, s.minStarElevation);
+        }
+        QVCalc calc(appl->pQVCalcSubModule);
+        std::stringstream captured;
+        std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
+        positionStatus = calc.ProcessAllPositions(data);
+        std::cout.rdbuf(old);
+        positionOut = captured.str();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete data;
+        delete appl;
+        delete dir;
+    }
+
+    // The site of the test of that name, as the run holds it.
+    static QVPos* FindSite(const std::string& name)
+    {
+        for (uint32_t i = 0; i < data->PosData->Count; ++i) {
+            if (data->PosData->GetPos(i)->Name == name) return data->PosData->GetPos(i);
+        }
+        return nullptr;
+    }
+
+    static const QVPointEvent* OnlyPointEvent(const std::string& name)
+    {
+        const QVPos* site = FindSite(name);
+        if (site == nullptr || site->FirstPointEventItem() == nullptr) return nullptr;
+        EXPECT_EQ(site->FirstPointEventItem()->Next, nullptr) << name;
+        return site->FirstPointEventItem()->PointEvent;
+    }
+
+    static ScratchDir* dir;
+    static QVModuleAppl* appl;
+    static QVData* data;
+    static int searchStatus, readStatus, positionStatus;
+    static std::string searchOut, positionOut;
+};
+
+ScratchDir* QVCalcPositionRunTest::dir = nullptr;
+QVModuleAppl* QVCalcPositionRunTest::appl = nullptr;
+QVData* QVCalcPositionRunTest::data = nullptr;
+int QVCalcPositionRunTest::searchStatus = -1;
+int QVCalcPositionRunTest::readStatus = -1;
+int QVCalcPositionRunTest::positionStatus = -1;
+std::string QVCalcPositionRunTest::searchOut;
+std::string QVCalcPositionRunTest::positionOut;
+
+TEST_F(QVCalcPositionRunTest, EverySiteAgainstTheEventWithItsProgressLines)
+{
+    ASSERT_EQ(searchStatus, 0) << searchOut;
+    ASSERT_EQ(readStatus, 0);
+    ASSERT_EQ(positionStatus, 0);
+    ASSERT_EQ(data->EventData->Count, 1u);
+    // Sites in array order, the last one added first.
+    std::string expected;
+    for (int i = sizeof kSites / sizeof kSites[0] - 1; i >= 0; --i) {
+        expected += std::string("Start processing position ") + kSites[i].name +
+                    "\nProcessing 1 event records\n*\n";
+    }
+    EXPECT_EQ(positionOut.substr(0, expected.size()), expected);
+    // The accepted event is printed once, after the sites.
+    const std::vector<std::string> event =
+        samplerun::Block(positionOut, "------------------------ Start event",
+                         "--------------------------- End event");
+    ASSERT_GE(event.size(), 3u);
+    EXPECT_EQ(event[1], "Asteroid: 319 Leona             ");
+    EXPECT_EQ(positionOut.find("Start event"), positionOut.rfind("Start event"));
+}
+
+TEST_F(QVCalcPositionRunTest, DistancesAndNearestPointsFollowTheCentreLine)
+{
+    ASSERT_EQ(positionStatus, 0);
+    // The printed centre line, one point a second: the same steps as the
+    // closest-approach scan, each printed to 0.0005 degree (55 m).
+    const std::vector<TableLine> line = samplerun::TableLines(
+        samplerun::Block(positionOut, "Star: UNKNOWN 22", "--------------------------- End event"));
+    ASSERT_GT(line.size(), 600u);
+    for (const char* name : {"Centre", "North40", "FarWide", "DayAllowed"}) {
+        const QVPos* site = FindSite(name);
+        const QVPointEvent* pe = OnlyPointEvent(name);
+        ASSERT_NE(pe, nullptr) << name;
+        const double siteLon = site->Longitude * kDeg, siteLat = site->Latitude * kDeg;
+        double best = std::numeric_limits<double>::max();
+        const TableLine* nearest = nullptr;
+        for (const TableLine& t : line) {
+            const double d = GroundKm(siteLon, siteLat, t.lon * kDeg, t.lat * kDeg);
+            if (d < best) {
+                best = d;
+                nearest = &t;
+            }
+        }
+        EXPECT_NEAR(pe->Distance, best, 0.1) << name;
+        // The continuous line: 20 points a second between the printed ones.
+        double continuous = std::numeric_limits<double>::max();
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            for (int k = 0; k < 20; ++k) {
+                const double f = k / 20.0;
+                const double lon = line[i].lon + f * (line[i + 1].lon - line[i].lon);
+                const double lat = line[i].lat + f * (line[i + 1].lat - line[i].lat);
+                continuous =
+                    std::fmin(continuous, GroundKm(siteLon, siteLat, lon * kDeg, lat * kDeg));
+            }
+        }
+        // The scan samples the line once a second, 13 km apart here: the
+        // distance to the line itself is smaller by up to half of that
+        // along it, and within a kilometre once the site is 40 km away.
+        const double sampling = std::string(name) == "Centre" ? 6.6 : 1.0;
+        EXPECT_LE(pe->Distance - continuous, sampling) << name;
+        EXPECT_GE(pe->Distance - continuous, -0.1) << name;
+        EXPECT_NEAR((pe->Time - nearest->mjd) * 86400.0, 0.0, 1.5) << name;
+        EXPECT_NEAR(pe->Longitude / kDeg, nearest->lon, 0.01) << name;
+        EXPECT_NEAR(pe->Latitude / kDeg, nearest->lat, 0.01) << name;
+    }
+    // 40 km north of a line that runs 3 degrees off east-west.
+    EXPECT_NEAR(OnlyPointEvent("North40")->Distance, 40.0, 1.0);
+    EXPECT_NEAR(OnlyPointEvent("FarWide")->Distance, 2000.0, 10.0);
+}
+
+TEST_F(QVCalcPositionRunTest, DistanceAndSunLimitsReject)
+{
+    // The same places are accepted without the limit that rejects them.
+    EXPECT_EQ(FindSite("Far")->FirstPointEventItem(), nullptr);
+    const QVPointEvent* far = OnlyPointEvent("FarWide");
+    ASSERT_NE(far, nullptr);
+    EXPECT_GT(far->Distance, 500.0 + 49.9 / 2);
+
+    EXPECT_EQ(FindSite("Day")->FirstPointEventItem(), nullptr);
+    const QVPointEvent* day = OnlyPointEvent("DayAllowed");
+    ASSERT_NE(day, nullptr);
+    EXPECT_GT(day->SunAltitude / kDeg, 0.0);  // the Sun is up in Tokyo at 10 h local time
+}
+
+TEST_F(QVCalcPositionRunTest, ProbabilitiesBearingAndStarAzimuth)
+{
+    const QVEvent* event = data->EventData->GetEvent(0);
+    ASSERT_NE(event, nullptr);
+    ASSERT_GT(event->Uncertainty, 10.0);
+    for (const char* name : {"Centre", "North40", "FarWide", "DayAllowed"}) {
+        const QVPos* site = FindSite(name);
+        const QVPointEvent* pe = OnlyPointEvent(name);
+        ASSERT_NE(pe, nullptr) << name;
+        const double x = pe->Distance, d = event->Diameter, sigma = event->Uncertainty;
+        EXPECT_EQ(pe->Probability, QVCalc::ShadowProbability(x, d, sigma)) << name;
+        EXPECT_EQ(pe->CenterProbability, QVCalc::ShadowProbability(0.0, d, sigma)) << name;
+        EXPECT_NEAR(pe->Probability,
+                    100 * (ExactPhi((x + d / 2) / sigma) - ExactPhi((x - d / 2) / sigma)), 1.5e-5)
+            << name;
+
+        // Star azimuth from north through east at the site and time.
+        const double siteLon = site->Longitude * kDeg, siteLat = site->Latitude * kDeg;
+        const double ha = eraGmst82(2400000.5, pe->Time) + siteLon - event->StarRA;
+        double az, el;
+        eraHd2ae(ha, event->StarDec, siteLat, &az, &el);
+        EXPECT_GE(pe->StarAzimuth, 0.0);
+        EXPECT_LT(pe->StarAzimuth, 2 * kPi);
+        EXPECT_NEAR(std::remainder(pe->StarAzimuth - az, 2 * kPi), 0.0, 1e-8) << name;
+        // The altitude is taken from the geocentric, not the geodetic,
+        // vertical: they differ by up to 0.19 degree.
+        EXPECT_NEAR(pe->StarAltitude, el, 0.25 * kDeg) << name;
+    }
+    const QVPointEvent* north = OnlyPointEvent("North40");
+    EXPECT_GT(north->Probability, 1.0);
+    EXPECT_LT(north->Probability, north->CenterProbability);
+    // From north of the line the nearest point lies to the south; the flat
+    // bearing matches the great-circle one over 40 km.
+    const QVPos* site = FindSite("North40");
+    const double siteLon = site->Longitude * kDeg, siteLat = site->Latitude * kDeg;
+    const double spherical = std::atan2(
+        std::sin(north->Longitude - siteLon) * std::cos(north->Latitude),
+        std::cos(siteLat) * std::sin(north->Latitude) -
+            std::sin(siteLat) * std::cos(north->Latitude) * std::cos(north->Longitude - siteLon));
+    EXPECT_NEAR(std::remainder(north->Bearing - spherical, 2 * kPi), 0.0, 0.02);
+    EXPECT_NEAR(north->Bearing, kPi, 0.5);
+}
+
+TEST_F(QVCalcPositionRunTest, NoEventsAndNoEphemeris)
+{
+    auto run = [](const std::string& ephemeris, bool withSite, std::string& out) {
+        const std::string saved = appl->JPLEphemFilePath;
+        appl->JPLEphemFilePath = ephemeris;
+        QVData empty;
+        empty.GetPointEventData();
+        if (withSite) {
+            empty.GetPosData()->AddPos("Alone", "", 1, 1, 10.0f, 45.0f, 100, 12.0f, 0, -12, 0, 0, 0,
+                                       10);
+        }
+        QVCalc calc(appl->pQVCalcSubModule);
+        std::stringstream captured;
+        std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
+        const int result = calc.ProcessAllPositions(&empty);
+        std::cout.rdbuf(old);
+        appl->JPLEphemFilePath = saved;
+        out = captured.str();
+        return result;
+    };
+    std::string out;
+    // No events: the site's two lines with the count 0 and an empty line.
+    EXPECT_EQ(run(samplerun::SampleFile("de405.bin"), true, out), 0);
+    EXPECT_EQ(out, "Start processing position Alone\nProcessing 0 event records\n\n");
+    // No sites: nothing at all.
+    EXPECT_EQ(run(samplerun::SampleFile("de405.bin"), false, out), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(run(dir->File("missing.bin"), true, out), 11);
+    EXPECT_EQ(out, "ERROR: QVCalc Init jpl file.\n");
+}
+
+}  // namespace
