@@ -137,6 +137,7 @@ TEST_F(QuorvelApplTest, ReportInKeyOrderWithDerivedEndDate) {
         "int StartMonth 6\n"
         "int StartYear 2010\n"
         "double MaxMv -1e-7\n"
+        "int IfPath 0\n"
         "int AsteroidNumber -4\n");
     EXPECT_EQ(run.output.compare(0, sizeof kHeader - 1, kHeader), 0) << run.output;
     EXPECT_EQ(ReportLines(run.output),
@@ -151,6 +152,7 @@ TEST_F(QuorvelApplTest, ReportInKeyOrderWithDerivedEndDate) {
               "INFO: Quorvel  Parameter OrbitE from file quorvel.config:   0.10000000\n"
               "INFO: Quorvel  Parameter OutputEventsFilePath from file quorvel.config: out.bin\n"
               "INFO: Quorvel  Parameter CalculationMode from file quorvel.config: 0\n"
+              "INFO: Quorvel  Parameter IfPath from file p.config: 0\n"
               "INFO: Quorvel  Parameter MaxMv from file p.config: -0.000000\n");
     // The report directly follows the banner.
     EXPECT_EQ(run.output.find(kReportPrefix), sizeof kHeader - 1);
