@@ -12,9 +12,17 @@ namespace ktzlib {
 
 namespace {
 
-const char kTypeInt[] = "int";
-const char kTypeDouble[] = "double";
-const char kTypeString[] = "string";
+// The type words, their declaration codes and the type names of the messages.
+struct TypeWord {
+    const char* word;
+    unsigned int type;
+    const char* messageName;
+};
+const TypeWord kTypeWords[] = {
+    {"int", kKTZParameterInteger, "integer"},
+    {"double", kKTZParameterDouble, "double"},
+    {"string", kKTZParameterString, "string"},
+};
 const char kQuote = '`';
 
 // Formatted extraction of a number from the start of text in the classic
@@ -87,36 +95,41 @@ int KTZReadConfig::ReadLine(KTZConfig& config, const std::string& line) {
     if (config.HasValue(key)) {
         return Fail(KTZModuleConfigReader::kParameterExists, name);
     }
-    const unsigned int declared = declaration->GetType();
-    const std::string badValue = name + " Value " + Quoted(value);
-    if (type == kTypeInt) {
-        if (declared != kKTZParameterInteger) {
-            return Fail(KTZModuleConfigReader::kWrongType, name + " must be not integer.");
+    const TypeWord* typeWord = nullptr;
+    for (const TypeWord& candidate : kTypeWords) {
+        if (type == candidate.word) {
+            typeWord = &candidate;
         }
-        int number = 0;
-        if (!ReadNumber(value, number)) {
-            return Fail(KTZModuleConfigReader::kWrongParameterValue, badValue + " is not integer.");
-        }
-        config.AddInteger(key, number);
-    } else if (type == kTypeDouble) {
-        if (declared != kKTZParameterDouble) {
-            return Fail(KTZModuleConfigReader::kWrongType, name + " must be not double.");
-        }
-        double number = 0.0;
-        if (!ReadNumber(value, number)) {
-            return Fail(KTZModuleConfigReader::kWrongParameterValue, badValue + " is not double.");
-        }
-        config.AddDouble(key, number);
-    } else if (type == kTypeString) {
-        if (declared != kKTZParameterString) {
-            return Fail(KTZModuleConfigReader::kWrongType, name + " must be not string.");
-        }
-        config.AddString(key, value);
-    } else {
+    }
+    if (typeWord == nullptr) {
         return Fail(KTZModuleConfigReader::kWrongParameterType,
                     ". Parameter type " + Quoted(type));
     }
-    return 0;
+    if (declaration->GetType() != typeWord->type) {
+        return Fail(KTZModuleConfigReader::kWrongType,
+                    name + " must be not " + typeWord->messageName + ".");
+    }
+    bool converted = true;
+    if (typeWord->type == kKTZParameterInteger) {
+        int number = 0;
+        converted = ReadNumber(value, number);
+        if (converted) {
+            config.AddInteger(key, number);
+        }
+    } else if (typeWord->type == kKTZParameterDouble) {
+        double number = 0.0;
+        converted = ReadNumber(value, number);
+        if (converted) {
+            config.AddDouble(key, number);
+        }
+    } else {
+        config.AddString(key, value);
+    }
+    if (converted) {
+        return 0;
+    }
+    return Fail(KTZModuleConfigReader::kWrongParameterValue,
+                name + " Value " + Quoted(value) + " is not " + typeWord->messageName + ".");
 }
 
 int KTZReadConfig::Fail(int code, const std::string& detail) {
