@@ -9,6 +9,7 @@
 #include "QVAstOrbReader.h"
 #include "QVData.h"
 #include "QVModuleAppl.h"
+#include "support/ReaderTestSupport.h"
 #include "support/ScratchDir.h"
 
 using ktz::ktzquorvel::QVAsteroid;
@@ -52,11 +53,8 @@ protected:
     int ReadFile(const std::string& path, QVData& into)
     {
         into.GetUpdateData();  // the run driver's updates step
-        QVAstOrbReader reader(appl.pQVAstOrbReadSubModule, path);
-        testing::internal::CaptureStdout();
-        const int result = reader.Read(&into);
-        output = testing::internal::GetCapturedStdout();
-        return result;
+        return ReadCapturingStdout<QVAstOrbReader>(appl.pQVAstOrbReadSubModule, path, &into,
+                                                   &output);
     }
     int Read(const std::vector<std::string>& lines, QVData& into)
     {

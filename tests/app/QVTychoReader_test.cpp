@@ -10,6 +10,7 @@
 #include "QVModuleAppl.h"
 #include "QVTychoReadSubModule.h"
 #include "QVTychoReader.h"
+#include "support/ReaderTestSupport.h"
 #include "support/ScratchDir.h"
 
 using ktz::ktzquorvel::QVData;
@@ -24,26 +25,11 @@ const std::string kSample = std::string(QUORVEL_TEST_DATA) + "/stars_sample.dat"
 const std::string kStart = "INFO: QVTychoReader Start reading star catalog file. ";
 const std::string kDone = "INFO: QVTychoReader Star catalog file has been read. ";
 
-// A 27-byte record, little-endian, field by field.
+// A record of catalogue code 2 whose second magnitude is its first.
 std::string Record(std::int32_t ra, std::int32_t dec, std::int16_t mv, std::int32_t number = 1,
                    float pmRa = 0.0f, float pmDec = 0.0f, std::int16_t parallax = 0)
 {
-    std::string bytes;
-    auto put = [&bytes](const void* p, std::size_t n) {
-        bytes.append(static_cast<const char*>(p), n);  // little-endian host
-    };
-    const std::int16_t mp = mv;
-    const unsigned char catalogue = 2;
-    put(&ra, 4);
-    put(&pmRa, 4);
-    put(&dec, 4);
-    put(&pmDec, 4);
-    put(&parallax, 2);
-    put(&mv, 2);
-    put(&mp, 2);
-    put(&catalogue, 1);
-    put(&number, 4);
-    return bytes;
+    return StarRecord(ra, pmRa, dec, pmDec, parallax, mv, mv, 2, number);
 }
 
 class QVTychoReaderTest : public ::testing::Test {
@@ -56,11 +42,7 @@ protected:
 
     int ReadFile(const std::string& path, QVData& into)
     {
-        QVTychoReader reader(appl.pQVTychoReadSubModule, path);
-        testing::internal::CaptureStdout();
-        const int result = reader.Read(&into);
-        output = testing::internal::GetCapturedStdout();
-        return result;
+        return ReadCapturingStdout<QVTychoReader>(appl.pQVTychoReadSubModule, path, &into, &output);
     }
     int Read(const std::string& content) { return ReadFile(dir.Write("stars.dat", content), data); }
 

@@ -8,6 +8,7 @@
 
 #include "KTZIBinAstroIO.h"
 #include "TychoReader.h"
+#include "support/ReaderTestSupport.h"
 #include "support/ScratchDir.h"
 
 using ktz::ktzastroio::KTZIBinAstroIO;
@@ -29,28 +30,6 @@ public:
     RecordFile(int order, const std::string& path) : KTZIBinAstroIO(order, path) {}
     using KTZIBinAstroIO::Open;
 };
-
-// A star record, field by field, in little-endian byte order.
-std::string StarRecord(std::int32_t ra, float pmRa, std::int32_t dec, float pmDec,
-                       std::int16_t parallax, std::int16_t mv, std::int16_t mp, unsigned char cat,
-                       std::int32_t number)
-{
-    std::string bytes;
-    auto put = [&bytes](const void* p, std::size_t n) {
-        const unsigned char* b = static_cast<const unsigned char*>(p);
-        for (std::size_t k = 0; k < n; ++k) bytes += static_cast<char>(b[k]);  // little-endian host
-    };
-    put(&ra, 4);
-    put(&pmRa, 4);
-    put(&dec, 4);
-    put(&pmDec, 4);
-    put(&parallax, 2);
-    put(&mv, 2);
-    put(&mp, 2);
-    put(&cat, 1);
-    put(&number, 4);
-    return bytes;
-}
 
 // Reverses the bytes of every field of a little-endian star record.
 std::string BigEndian(const std::string& record)

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "../../app/QVSitesDataReaderSubModule.h"
-#include "KTZMainModule.h"
 #include "QVData.h"
 #include "QVReadSitesData.h"
+#include "support/ReaderTestSupport.h"
 #include "support/ScratchDir.h"
 
 using ktz::ktzquorvel::QVData;
@@ -15,13 +15,8 @@ using ktz::ktzquorvel::QVSitesDataReaderSubModule;
 
 namespace {
 
-class Root : public ktz::ktzlib::KTZMainModule {
-public:
-    Root() : KTZMainModule("Root", 2, 2, 0, 2004, 2014, 1) {}
-    int InitModule() override { return 0; }
-};
 
-const std::string kExamples = std::string(QUORVEL_TEST_DATA) + "/../../examples";
+const std::string kExamples = ExamplesDir();
 const std::string kStart = "INFO: QVModuleSitesDataReader Start reading sites file.";
 const std::string kDone = "INFO: QVModuleSitesDataReader Sites file has been read. ";
 const std::string kReadError = "ERROR: QVModuleSitesDataReader Read error.\n";
@@ -30,11 +25,7 @@ class QVReadSitesDataTest : public ::testing::Test {
 protected:
     int ReadFile(const std::string& path, QVData& into)
     {
-        QVReadSitesData reader(&sub, path);
-        testing::internal::CaptureStdout();
-        const int result = reader.Read(&into);
-        output = testing::internal::GetCapturedStdout();
-        return result;
+        return ReadCapturingStdout<QVReadSitesData>(&sub, path, &into, &output);
     }
     int Read(const std::string& content) { return ReadFile(dir.Write("sites.txt", content), data); }
 
@@ -47,7 +38,7 @@ protected:
         return all;
     }
 
-    Root root;
+    TestRoot root;
     QVSitesDataReaderSubModule sub{&root};
     QVData data;
     ScratchDir dir;

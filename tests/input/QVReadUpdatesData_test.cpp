@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "KTZMainModule.h"
 #include "QVData.h"
 #include "QVReadUpdatesData.h"
 #include "../../app/QVUpdatesDataReaderSubModule.h"
+#include "support/ReaderTestSupport.h"
 #include "support/ScratchDir.h"
 
 using ktz::ktzquorvel::QVData;
@@ -15,24 +15,15 @@ using ktz::ktzquorvel::QVUpdatesDataReaderSubModule;
 
 namespace {
 
-class Root : public ktz::ktzlib::KTZMainModule {
-public:
-    Root() : KTZMainModule("Root", 2, 2, 0, 2004, 2014, 1) {}
-    int InitModule() override { return 0; }
-};
 
-const std::string kExamples = std::string(QUORVEL_TEST_DATA) + "/../../examples";
+const std::string kExamples = ExamplesDir();
 
 class QVReadUpdatesDataTest : public ::testing::Test {
 protected:
     // Reads the file at path; the console output goes to output.
     int ReadFile(const std::string& path)
     {
-        QVReadUpdatesData reader(&sub, path);
-        testing::internal::CaptureStdout();
-        const int result = reader.Read(&data);
-        output = testing::internal::GetCapturedStdout();
-        return result;
+        return ReadCapturingStdout<QVReadUpdatesData>(&sub, path, &data, &output);
     }
     int Read(const std::string& content) { return ReadFile(dir.Write("updates.txt", content)); }
 
@@ -44,7 +35,7 @@ protected:
         return all;
     }
 
-    Root root;
+    TestRoot root;
     QVUpdatesDataReaderSubModule sub{&root};
     QVData data;
     ScratchDir dir;
@@ -127,14 +118,12 @@ TEST_F(QVReadUpdatesDataTest, BadLineStopsTheRead)
     };
     for (const Case& c : cases) {
         QVData fresh;
-        QVReadUpdatesData reader(&sub, dir.Write("bad.txt", "# two good lines, a blank one\n" +
-                                                                good + "\n" + good + c.badLine +
-                                                                "\n" + good));
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(2, reader.Read(&fresh)) << c.what;
+        const std::string path = dir.Write(
+            "bad.txt", "# two good lines, a blank one\n" + good + "\n" + good + c.badLine + "\n" + good);
+        EXPECT_EQ(2, ReadCapturingStdout<QVReadUpdatesData>(&sub, path, &fresh, &output)) << c.what;
         EXPECT_EQ(kStart + "*ERROR: QVModuleUpdatesDataReader " + c.error + " Line 5\n" +
                       kReadError + "\n" + kDone + "2 updates.\n",
-                  testing::internal::GetCapturedStdout())
+                  output)
             << c.what;
         int kept = 0;
         for (const QVUpdate* u = fresh.UpdateData->Head; u != nullptr; u = u->Next) ++kept;
