@@ -5,6 +5,7 @@
 #include "KTZEarthOrientation.h"
 #include "KTZJPLEph.h"
 #include "KTZTwoBody.h"
+#include "QVCalc.h"
 
 namespace ktz {
 namespace ktzquorvel {
@@ -16,14 +17,11 @@ namespace {
 
 const std::string kNoExtra;
 
-// Obliquity of J2000 (radians) that turns the ephemeris' equator into the
-// ecliptic of the orbit.
-constexpr double kObliquityJ2000 = 0.40909280420293637;
 // Speed of light, AU per day.
 constexpr double kLightAuPerDay = 173.14;
-constexpr double kMjdJ2000 = 51544.5;
-constexpr double kDaysPerCentury = 36525.0;
-constexpr double kSecondsPerDay = 86400.0;
+constexpr double kMjdJ2000 = QVCalc::kMjdJ2000;
+constexpr double kDaysPerCentury = QVCalc::kDaysPerCentury;
+constexpr double kSecondsPerDay = QVCalc::kSecondsPerDay;
 // Integration method and tolerances of every orbit of the search.
 constexpr int kAdamsMethod = 0;
 constexpr double kRelativeTolerance = 1e-10;
@@ -31,6 +29,8 @@ constexpr double kAbsoluteTolerance = 0.0;
 
 const char* const kMessages[] = {"No error.\n", "ET_UT processing.\n", "Integration.\n"};
 
+// The ephemeris' equator to the ecliptic of the orbit, as the force model
+// turns it.
 const KTZMatrix& EquatorToEcliptic()
 {
     static const KTZMatrix rotation = RotationX(kObliquityJ2000);
