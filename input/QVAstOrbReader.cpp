@@ -7,6 +7,7 @@
 #include "KTZAngle.h"
 #include "KTZDateTime.h"
 #include "KTZMathConst.h"
+#include "QVLineFields.h"
 
 namespace ktz {
 namespace ktzquorvel {
@@ -24,11 +25,6 @@ const double kDiameterLogPerMag = 0.2;
 const AstOrbField kRequired[] = {kAstOrbEpochYear,      kAstOrbEpochMonth,   kAstOrbEpochDay,
                                  kAstOrbMeanAnomaly,    kAstOrbPericenter,   kAstOrbNodeLongitude,
                                  kAstOrbInclination,    kAstOrbEccentricity, kAstOrbSemimajorAxis};
-
-std::string LineText(std::int64_t lineNumber)
-{
-    return "Line " + std::to_string(lineNumber) + "\n";
-}
 }  // namespace
 
 QVAstOrbReader::QVAstOrbReader(ktzlib::KTZSubModule* parent, const std::string& path)
@@ -129,8 +125,8 @@ int QVAstOrbReader::ReadAsteroid(QVAstOrbData* asteroids, QVUpdateData* updates,
             failed[f] = true;
             intValue[f] = 0;
             doubleValue[f] = 0.0;
-            Module->FieldWarning(M::kFirstColumn + f, LineText(static_cast<std::int64_t>(r) + 1),
-                                 nullptr);
+            Module->FieldWarning(M::kFirstColumn + f,
+                                 LineNumberText(static_cast<std::int64_t>(r) + 1), nullptr);
         }
     }
     if (r % kRecordsPerMark == 0) Module->Message(M::kProgress, "", nullptr);
@@ -164,7 +160,8 @@ int QVAstOrbReader::ReadAsteroid(QVAstOrbData* asteroids, QVUpdateData* updates,
     }
 
     if (number != 0) {
-        const QVUpdate* update = updates->FindUpdate(number, epoch - Module->GetUpdatesExpirePeriod());
+        const double leastEpoch = epoch - Module->GetUpdatesExpirePeriod();
+        const QVUpdate* update = updates->FindUpdate(number, leastEpoch);
         if (update != nullptr) {
             epoch = update->Epoch;
             m = update->M;

@@ -103,16 +103,28 @@ QVAstOrbReadSubModule* QVModuleAstOrbReader::GetParent() const
 
 int QVModuleAstOrbReader::GetAsteroidNumber() const { return GetParent()->GetAsteroidNumber(); }
 int QVModuleAstOrbReader::GetIfOneAsteroid() const { return GetParent()->GetIfOneAsteroid(); }
-double QVModuleAstOrbReader::GetObservationEpoch() const { return GetParent()->GetObservationEpoch(); }
+double QVModuleAstOrbReader::GetObservationEpoch() const
+{
+    return GetParent()->GetObservationEpoch();
+}
 double QVModuleAstOrbReader::GetOrbitM() const { return GetParent()->GetOrbitM(); }
 double QVModuleAstOrbReader::GetOrbitW() const { return GetParent()->GetOrbitW(); }
 double QVModuleAstOrbReader::GetOrbitO() const { return GetParent()->GetOrbitO(); }
 double QVModuleAstOrbReader::GetOrbitI() const { return GetParent()->GetOrbitI(); }
 double QVModuleAstOrbReader::GetOrbitE() const { return GetParent()->GetOrbitE(); }
 double QVModuleAstOrbReader::GetOrbitA() const { return GetParent()->GetOrbitA(); }
-int QVModuleAstOrbReader::GetStartAsteroidNumber() const { return GetParent()->GetStartAsteroidNumber(); }
-int QVModuleAstOrbReader::GetEndAsteroidNumber() const { return GetParent()->GetEndAsteroidNumber(); }
-int QVModuleAstOrbReader::GetUpdatesExpirePeriod() const { return GetParent()->GetUpdatesExpirePeriod(); }
+int QVModuleAstOrbReader::GetStartAsteroidNumber() const
+{
+    return GetParent()->GetStartAsteroidNumber();
+}
+int QVModuleAstOrbReader::GetEndAsteroidNumber() const
+{
+    return GetParent()->GetEndAsteroidNumber();
+}
+int QVModuleAstOrbReader::GetUpdatesExpirePeriod() const
+{
+    return GetParent()->GetUpdatesExpirePeriod();
+}
 
 }  // namespace ktzquorvel
 }  // namespace ktz

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <locale>
-#include <sstream>
 
 #include "KTZAngle.h"
 #include "KTZFieldParser.h"
+#include "QVLineFields.h"
 
 namespace ktz {
 namespace ktzquorvel {
@@ -14,11 +14,6 @@ namespace {
 const char kDegreeMark = 'o';
 const char kMinuteMark = '\'';
 const char kSecondMark = '"';
-
-std::string LineText(int lineNumber)
-{
-    return "Line " + std::to_string(lineNumber) + "\n";
-}
 }  // namespace
 
 QVReadSitesData::QVReadSitesData(QVSitesDataReaderSubModule* parent, const std::string& path)
@@ -65,7 +60,7 @@ int QVReadSitesData::Read(QVData* data)
 int QVReadSitesData::ParseSite(QVPosData* sites, const std::string& line, int lineNumber)
 {
     using M = QVModuleSitesDataReader;
-    const std::string extra = LineText(lineNumber);
+    const std::string extra = LineNumberText(lineNumber);
     Fields f;
     if (!SplitSiteLine(line, f)) {
         pModule->Error(M::kCantReadSite, extra, nullptr);
@@ -107,12 +102,7 @@ int QVReadSitesData::ParseSite(QVPosData* sites, const std::string& line, int li
 
 bool QVReadSitesData::SplitSiteLine(const std::string& line, Fields& fields)
 {
-    std::istringstream tokens(line);
-    for (std::string& field : fields) {
-        if (!(tokens >> field)) return false;
-    }
-    std::string extra;
-    return !(tokens >> extra);
+    return SplitFields(line, fields);
 }
 
 int QVReadSitesData::ParseAngle(const std::string& field, float* degrees)

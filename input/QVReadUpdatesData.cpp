@@ -1,8 +1,8 @@
 #include "QVReadUpdatesData.h"
 
-#include <sstream>
 
 #include "KTZFieldParser.h"
+#include "QVLineFields.h"
 
 namespace ktz {
 namespace ktzquorvel {
@@ -10,11 +10,6 @@ namespace ktzquorvel {
 namespace {
 // A progress mark before the 1st, 101st, 201st ... update.
 const unsigned kUpdatesPerMark = 100;
-
-std::string LineText(std::uint32_t lineNumber)
-{
-    return "Line " + std::to_string(lineNumber) + "\n";
-}
 }  // namespace
 
 QVReadUpdatesData::QVReadUpdatesData(QVUpdatesDataReaderSubModule* parent, const std::string& path)
@@ -65,7 +60,7 @@ int QVReadUpdatesData::ParseUpdate(QVUpdateData* updates, const std::string& lin
     using M = QVModuleUpdatesDataReader;
     Fields fields;
     if (!SplitUpdateLine(line, fields)) {
-        pModule->Error(M::kCantReadUpdate, LineText(lineNumber), nullptr);
+        pModule->Error(M::kCantReadUpdate, LineNumberText(lineNumber), nullptr);
         return M::kCantReadUpdate;
     }
     ktzastroio::KTZFieldParser parser;
@@ -75,7 +70,7 @@ int QVReadUpdatesData::ParseUpdate(QVUpdateData* updates, const std::string& lin
         const bool ok = k == 0 ? parser.Parse(fields[0], &id) : parser.Parse(fields[k], &values[k]);
         if (!ok) {
             const int code = M::kFirstField + static_cast<int>(k);
-            pModule->Error(code, LineText(lineNumber), nullptr);
+            pModule->Error(code, LineNumberText(lineNumber), nullptr);
             return code;
         }
     }
@@ -86,12 +81,7 @@ int QVReadUpdatesData::ParseUpdate(QVUpdateData* updates, const std::string& lin
 
 bool QVReadUpdatesData::SplitUpdateLine(const std::string& line, Fields& fields)
 {
-    std::istringstream tokens(line);
-    for (std::string& field : fields) {
-        if (!(tokens >> field)) return false;
-    }
-    std::string extra;
-    return !(tokens >> extra);
+    return SplitFields(line, fields);
 }
 
 }  // namespace ktzquorvel

@@ -8,6 +8,7 @@
 
 #include "KTZAngle.h"
 #include "KTZMathConst.h"
+#include "QVLineFields.h"
 
 namespace ktz {
 namespace ktzquorvel {
@@ -38,15 +39,11 @@ float RadiansFromArcsec(double arcsec)
 // the 16-bit range is held at its end rather than wrapped.
 std::int16_t MagnitudeUnits(double magnitude)
 {
+    using Limits = std::numeric_limits<std::int16_t>;
     const double units = std::trunc(magnitude * kMagnitudeUnits);
-    if (!(units > std::numeric_limits<std::int16_t>::min())) return std::numeric_limits<std::int16_t>::min();
-    if (units > std::numeric_limits<std::int16_t>::max()) return std::numeric_limits<std::int16_t>::max();
+    if (!(units > Limits::min())) return Limits::min();
+    if (units > Limits::max()) return Limits::max();
     return static_cast<std::int16_t>(units);
-}
-
-std::string LineText(int lineNumber)
-{
-    return "Line " + std::to_string(lineNumber) + "\n";
 }
 }  // namespace
 
@@ -106,9 +103,8 @@ int QVTychoReader::ReadCatalogue(QVData* data)
     }
     std::uint64_t records = 0;
     if (RecordCount(&records) != 0) pModule->Warning(M::kWrongFileLength, "", nullptr);
-    const std::uint64_t capacity =
-        records < std::numeric_limits<std::uint32_t>::max() ? records
-                                                            : std::numeric_limits<std::uint32_t>::max();
+    const std::uint64_t maxCapacity = std::numeric_limits<std::uint32_t>::max();
+    const std::uint64_t capacity = records < maxCapacity ? records : maxCapacity;
     QVStarData* stars = data->GetStarData(static_cast<std::uint32_t>(capacity));
     pModule->Info(M::kStart, std::to_string(records) + " records.\n", nullptr);
 
@@ -126,7 +122,8 @@ int QVTychoReader::ReadCatalogue(QVData* data)
                                GetMp(&mp),       GetCatalogue(&catalogue), GetStarNumber(&number)};
         for (std::size_t k = 0; k < sizeof results / sizeof results[0]; ++k) {
             if (results[k] != 0) {
-                pModule->Warning(M::kFirstField + static_cast<int>(k), LineText(lineNumber), nullptr);
+                pModule->Warning(M::kFirstField + static_cast<int>(k), LineNumberText(lineNumber),
+                                 nullptr);
             }
         }
         if (recordsRead % kRecordsPerMark == 0) pModule->Message(M::kProgress, "", nullptr);

@@ -123,9 +123,9 @@ int KTZIStrAstroIO::ParseSexagesimal(double* value, double* precision, std::uint
             *value += decimal / divisor;
             const std::string& word = words[decimalWord];
             const std::size_t point = word.rfind('.');
-            const double place =
-                point == std::string::npos ? 1.0
-                                           : std::pow(10.0, -static_cast<double>(word.size() - point - 1));
+            const double decimals =
+                point == std::string::npos ? 0.0 : static_cast<double>(word.size() - point - 1);
+            const double place = std::pow(10.0, -decimals);
             *precision = place / divisor;
         }
     }

@@ -68,7 +68,9 @@ TEST_F(QVTychoReaderTest, RealCatalogue)
     EXPECT_NEAR((6 + 45 / 60.0 + 8.92 / 3600.0) * 15 * kRadPerDeg, sirius.RA, 1e-9);
     EXPECT_NEAR(decDeg * kRadPerDeg, sirius.Dec, 1e-9);
     const double masToRad = kRadPerDeg / 3600e3;
-    EXPECT_NEAR(-546.0 / std::cos(decDeg * kRadPerDeg) * masToRad, sirius.pmRA, 1e-6 * 571 * masToRad);
+    // Tolerances: single precision of the stored values.
+    EXPECT_NEAR(-546.0 / std::cos(decDeg * kRadPerDeg) * masToRad, sirius.pmRA,
+                1e-6 * 571 * masToRad);
     EXPECT_NEAR(-1223.1 * masToRad, sirius.pmDec, 1e-6 * 1223 * masToRad);
     EXPECT_NEAR(379.2 * masToRad, sirius.Parallax, 1e-6 * 379 * masToRad);
     EXPECT_EQ(-144, sirius.Mv);
@@ -90,8 +92,8 @@ TEST_F(QVTychoReaderTest, WholeSampleCatalogue)
     EXPECT_GT(6000u, data.StarData->Count);
     for (std::uint32_t k = 0; k < data.StarData->Count; ++k) {
         const QVStar& s = *data.StarData->GetStar(k);
-        ASSERT_TRUE(s.RA >= 0 && s.RA < 2 * 3.141592653589793 && std::fabs(s.Dec) <= 1.5707963267948966 &&
-                    s.Mv <= 600)
+        ASSERT_TRUE(s.RA >= 0 && s.RA < 2 * 3.141592653589793 &&
+                    std::fabs(s.Dec) <= 1.5707963267948966 && s.Mv <= 600)
             << "star " << k;
     }
 }

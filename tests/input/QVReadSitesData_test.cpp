@@ -34,7 +34,9 @@ protected:
     {
         from.PosData->MakeArray();
         std::vector<const QVPos*> all;
-        for (std::uint32_t k = 0; k < from.PosData->Count; ++k) all.push_back(from.PosData->GetPos(k));
+        for (std::uint32_t k = 0; k < from.PosData->Count; ++k) {
+            all.push_back(from.PosData->GetPos(k));
+        }
         return all;
     }
 

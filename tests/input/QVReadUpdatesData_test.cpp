@@ -83,7 +83,9 @@ TEST_F(QVReadUpdatesDataTest, SampleFileReadsCleanly)
 TEST_F(QVReadUpdatesDataTest, ProgressMarkEveryHundredUpdates)
 {
     std::string content;
-    for (int k = 0; k < 150; ++k) content += std::to_string(k + 1) + " 59800 1 2 3 4 0.1 2.5 0 0 0\n";
+    for (int k = 0; k < 150; ++k) {
+        content += std::to_string(k + 1) + " 59800 1 2 3 4 0.1 2.5 0 0 0\n";
+    }
     EXPECT_EQ(0, Read(content));
     EXPECT_EQ(kStart + "**\n" + kDone + "150 updates.\n", output);
     EXPECT_EQ(150u, Updates().size());
@@ -119,7 +121,8 @@ TEST_F(QVReadUpdatesDataTest, BadLineStopsTheRead)
     for (const Case& c : cases) {
         QVData fresh;
         const std::string path = dir.Write(
-            "bad.txt", "# two good lines, a blank one\n" + good + "\n" + good + c.badLine + "\n" + good);
+            "bad.txt",
+            "# two good lines, a blank one\n" + good + "\n" + good + c.badLine + "\n" + good);
         EXPECT_EQ(2, ReadCapturingStdout<QVReadUpdatesData>(&sub, path, &fresh, &output)) << c.what;
         EXPECT_EQ(kStart + "*ERROR: QVModuleUpdatesDataReader " + c.error + " Line 5\n" +
                       kReadError + "\n" + kDone + "2 updates.\n",
