@@ -1,7 +1,7 @@
 #include "QVDateWindowModule.h"
 
 // The application submodules live in app/, beside the root module.
-#include "../app/QVApplSubModule.h"
+#include "QVApplSubModule.h"
 
 namespace ktz {
 namespace ktzquorvel {
