@@ -30,10 +30,6 @@ constexpr double kNoDistance = DBL_MAX;
 constexpr double kOneSecond = 1.0 / QVCalc::kSecondsPerDay;
 // A progress mark after every this many events of a site.
 constexpr uint32_t kProgressPeriod = 1000;
-// 1 / sqrt(2 pi), as the divisor of the normal density.
-constexpr double kSqrtTwoPi = 2.5066282746310002;
-// Beyond this the normal density is taken as 0.
-constexpr double kDensityCutoff = 20.0;
 
 // Texts written directly to standard output.
 const char* const kTextStartPosition = "Start processing position ";
@@ -95,6 +91,9 @@ void SiteAltitudes(KTZJPLEph* ephemeris, double time, double etMinusUtSec, doubl
 
 }  // namespace
 
+// Position-mode entry: every site against every event of data, then the
+// print-out of each event some site accepted. 0, 1 when ScanStep is below
+// 1, 11 when the ephemeris cannot be opened.
 int QVCalc::ProcessAllPositions(QVData* data)
 {
     if (CheckScanStep() != 0) return 1;
@@ -138,6 +137,9 @@ int QVCalc::ProcessAllPositions(QVData* data)
     return 0;
 }
 
+// One site against every event of the array: the record filters, the
+// closest approach, the limits and a point event for each accepted event,
+// with progress marks. Always 0.
 int QVCalc::ProcessOnePosition(QVPos* site, QVEventData* events, QVPointEventData* pointEvents)
 {
     std::cout << kTextStartPosition << site->Name << "\n" << std::flush;
@@ -198,6 +200,12 @@ int QVCalc::ProcessOnePosition(QVPos* site, QVEventData* events, QVPointEventDat
     return 0;
 }
 
+// Closest approach of the event's shadow centre (Chebyshev series of the
+// geocentric position, AU, over [begin, end] MJD UTC) to the site (radians)
+// in steps of step days: distance (km, DBL_MAX when the axis never meets
+// the Earth; the other outputs then untouched), its time (MJD UTC), the star,
+// Sun and Moon altitudes there (radians, bodies at time + ET-UT seconds) and
+// the nearest point (radians).
 void QVCalc::IfDistance(double step, double siteLon, double siteLat, double etMinusUt, double begin,
                         double end, double starRA, double starDec, int degree, const double* cx,
                         const double* cy, const double* cz, double& distance, double& time,
@@ -217,6 +225,9 @@ void QVCalc::IfDistance(double step, double siteLon, double siteLat, double etMi
     SiteAltitudes(Ephemeris, time, etMinusUt, siteLon, siteLat, s, starAlt, sunAlt, moonAlt);
 }
 
+// IfDistance with each position integrated from the osculating elements
+// (epoch MJD ET, angles in radians, A in AU); an orbit failure ends the scan
+// with the least distance found so far.
 void QVCalc::IfDistanceIntegrated(double step, double siteLon, double siteLat, double etMinusUt,
                                   double begin, double end, double starRA, double starDec,
                                   double epoch, double m, double w, double o, double i, double e,
@@ -236,62 +247,6 @@ void QVCalc::IfDistanceIntegrated(double step, double siteLon, double siteLat, d
                         lon, lat);
     if (distance == kNoDistance) return;
     SiteAltitudes(Ephemeris, time, etMinusUt, siteLon, siteLat, s, starAlt, sunAlt, moonAlt);
-}
-
-double QVCalc::GreatCircleDistance(double lon1, double lat1, double lon2, double lat2)
-{
-    const double c =
-        std::sin(lat1) * std::sin(lat2) + std::cos(lat1) * std::cos(lat2) * std::cos(lon1 - lon2);
-    // Rounding can take the cosine of a zero or half-circle distance past
-    // +-1, where acos has no value.
-    return kEarthRadius * std::acos(std::fmax(-1.0, std::fmin(1.0, c)));
-}
-
-double QVCalc::NormalDistribution(double x)
-{
-    // Abramowitz and Stegun 26.2.17; absolute error below 7.5e-8.
-    const double a = std::fabs(x);
-    const double t = 1.0 / (0.2316419 * a + 1.0);
-    const double z = a < kDensityCutoff ? std::exp(-a * a * 0.5) / kSqrtTwoPi : 0.0;
-    const double q = z * t *
-                     (0.31938153 + t * (-0.356563782 +
-                                        t * (1.781477937 + t * (-1.821255978 + t * 1.330274429))));
-    const double upper = 1.0 - q;
-    return x >= 0.0 ? upper : 1.0 - upper;
-}
-
-double QVCalc::NormalDensity(double x)
-{
-    return x < kDensityCutoff ? std::exp(-x * x * 0.5) / kSqrtTwoPi : 0.0;
-}
-
-double QVCalc::ShadowProbability(double x, double diameter, double sigma)
-{
-    return std::fabs(100.0 * NormalDistribution((x + diameter * 0.5) / sigma) -
-                     100.0 * NormalDistribution((x - diameter * 0.5) / sigma));
-}
-
-double QVCalc::ShadowProbabilityChecked(double x, double diameter, double sigma)
-{
-    return sigma == 0.0 ? 0.0 : ShadowProbability(x, diameter, sigma);
-}
-
-double QVCalc::PathBearing(double siteLon, double siteLat, double pointLon, double pointLat)
-{
-    // Flat approximation about the site; the longitude difference is taken
-    // the short way round, so that a point across the 180 degree meridian
-    // lies on the side where it is.
-    double dLon = siteLon - pointLon;
-    if (dLon > kPi) {
-        dLon -= kTwoPi;
-    } else if (dLon < -kPi) {
-        dLon += kTwoPi;
-    }
-    const double dLat = siteLat - pointLat;
-    // At the site's own longitude the direction is due north or due south.
-    if (dLon == 0.0) return dLat > 0.0 ? kPi : 0.0;
-    const double bearing = kHalfPi - std::atan(dLat / (std::cos(siteLat) * dLon));
-    return dLon > 0.0 ? bearing + kPi : bearing;
 }
 
 }  // namespace ktzquorvel

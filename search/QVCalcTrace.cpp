@@ -156,6 +156,9 @@ void PrintScenePoint(const char* before, double lon, double lat, const char* aft
 
 }  // namespace
 
+// Traces the asteroid over [StartMJD, EndMJD] in ScanStep steps a day with
+// direct integration, against the stars near each day's first position.
+// 0, or 1000 when an orbit position cannot be computed.
 int QVCalc::TraceOneAsteroid(QVAsteroid* asteroid, QVStarData* stars)
 {
     Module->Info(QVModuleCalc::kStartAsteroid,
@@ -185,6 +188,8 @@ int QVCalc::TraceOneAsteroid(QVAsteroid* asteroid, QVStarData* stars)
     return result;
 }
 
+// Candidates: the stars within 2 degrees in right ascension and declination
+// of the geocentric position (no wrap at 0h).
 void QVCalc::SelectStarsNearPosition(QVStarData* stars, const KTZVector& position)
 {
     const double ra = position.GetPolar(0);
@@ -193,6 +198,8 @@ void QVCalc::SelectStarsNearPosition(QVStarData* stars, const KTZVector& positio
                      dec + kBoxHalfWidth, kTextTooManyNear, Candidates, CandidateCount);
 }
 
+// Candidates: the stars of the box of the two positions widened by one
+// arcminute.
 void QVCalc::SelectStarsBetweenPositions(QVStarData* stars, const KTZVector& position1,
                                          const KTZVector& position2)
 {
@@ -205,6 +212,8 @@ void QVCalc::SelectStarsBetweenPositions(QVStarData* stars, const KTZVector& pos
                      kTextTooManyBetween, Candidates, CandidateCount);
 }
 
+// One trace step (position AU, tEt MJD ET, t MJD UTC) against every
+// candidate in list order. Returns 0.
 int QVCalc::ProcessStepCandidates(QVAsteroid* asteroid, const KTZVector& position, double tEt,
                                   double t)
 {
@@ -215,6 +224,10 @@ int QVCalc::ProcessStepCandidates(QVAsteroid* asteroid, const KTZVector& positio
     return 0;
 }
 
+// One trace step against one star: the event banners and, while the shadow
+// axis meets the Earth, the table line, scene text or path line of the
+// configured OutputType; with IfExtraRadius, the passages off the Earth
+// within the widened radius.
 void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVStar* star,
                                   int32_t starNumber, double tEt, double t)
 {
