@@ -1,8 +1,6 @@
 #include "QVModuleCalc.h"
 
-// The search library sits below the application library: its submodule
-// header is reached by path.
-#include "../app/QVCalcSubModule.h"
+#include "QVCalcSubModule.h"
 
 namespace ktz {
 namespace ktzquorvel {

@@ -19,7 +19,7 @@
 #include "QVModuleCalc.h"
 #include "QVTychoReadSubModule.h"
 #include "QVTychoReader.h"
-#include "SearchFixture.h"
+#include "search/SearchFixture.h"
 
 namespace {
 

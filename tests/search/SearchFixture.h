@@ -1,7 +1,7 @@
 // Shared set-up of the search tests: a root module whose configuration fields
 // the tests set directly, a search engine under its search submodule, and an
 // ephemeris the tests can open. The search's settings reach it only through
-// the root module, so these tests link the application library.
+// the root module.
 #ifndef SEARCHFIXTURE_H
 #define SEARCHFIXTURE_H
 
