@@ -20,6 +20,8 @@
 #include "QVTychoReadSubModule.h"
 #include "QVTychoReader.h"
 #include "search/SearchFixture.h"
+#include "support/RunProgram.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -370,6 +372,25 @@ TEST_F(QVCalcLeonaTest, ShadowPathListsEdgesAroundTheCentre)
     }
     EXPECT_TRUE(header);
     EXPECT_GE(paths, 10);
+}
+
+TEST(QVCalcProgramTest, ScanStepBelowOneFailsTheRun)
+{
+    if (!std::filesystem::exists(SamplePath("de405.bin"))) GTEST_SKIP() << "no sample data";
+    ScratchDir dir;
+    dir.Write("quorvel.config", "string JPLEphemFilePath " + SamplePath("de405.bin") +
+                                    "\nstring AstOrbFilePath " + SamplePath("astorb.dat") +
+                                    "\nstring StarCatalogFilePath " + SamplePath("Tycho2.dat") +
+                                    "\n");
+    dir.Write("p.config",
+              "int StartAsteroidNumber 315\nint EndAsteroidNumber 315\ndouble MaxMv 1.0\n"
+              "int StartYear 2023\nint StartMonth 12\nint StartDay 12\nint ScanStep 0\n");
+    const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string());
+    EXPECT_EQ(2, run.status) << run.output;
+    EXPECT_NE(std::string::npos,
+              run.output.find("ERROR: QVCalc ScanStep must be at least 1, configured: 0\n"))
+        << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Start calculation")) << run.output;
 }
 
 }  // namespace
