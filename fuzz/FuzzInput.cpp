@@ -36,6 +36,13 @@ std::string WriteInput(const uint8_t* data, size_t size) {
   return path;
 }
 
+void Require(bool condition, const char* promise) {
+    if (!condition) {
+        std::fprintf(stderr, "broken promise: %s\n", promise);
+        std::abort();
+    }
+}
+
 QuietStdout::QuietStdout() : saved_(std::cout.rdbuf(&gNullBuffer)) {}
 
 QuietStdout::~QuietStdout() { std::cout.rdbuf(saved_); }

@@ -13,6 +13,10 @@ namespace fuzz {
 // and returns its path.
 std::string WriteInput(const uint8_t* data, size_t size);
 
+// Aborts with the message on standard error unless the condition holds: the
+// targets' check of what a reader promises for any input.
+void Require(bool condition, const char* promise);
+
 // Sends std::cout to a sink for the life of the object: the readers log every
 // line, which would drown the fuzzer's own output and slow it down.
 class QuietStdout {

@@ -30,7 +30,11 @@ void Read(QVModuleAppl* appl, const std::string& path) {
     updates->AddUpdate(1, 50000.0, 11.0, 21.0, 31.0, 6.0, 0.2, 2.8, 0.0, 0.0, 0.0);
     updates->AddUpdate(kOneAsteroid, 59800.0, 1.0, 2.0, 3.0, 4.0, 0.05, 1.5, 0.0, 0.3, 10.0);
     QVAstOrbReader reader(appl->pQVAstOrbReadSubModule, path);
-    reader.Read(&data);
+    const int result = reader.Read(&data);
+    fuzz::Require(result == 0 || result == 2 || result == 3, "orbit result 0, 2 or 3");
+    const QVAstOrbData* asteroids = data.AstOrbData;
+    fuzz::Require(asteroids == nullptr || asteroids->Count <= asteroids->Capacity,
+                  "asteroid table within its capacity");
 }
 
 }  // namespace

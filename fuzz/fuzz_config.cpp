@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::string path = fuzz::WriteInput(bytes, size);
     fuzz::QuietStdout quiet;
     QVModuleAppl appl(path, "Quorvel", 2, 2, 0, 2004, 2014, 1);
-    appl.InitModule();
+    const int result = appl.InitModule();
+    fuzz::Require(result >= 0 && result <= 7, "start-up result 0-7");
     return 0;
 }

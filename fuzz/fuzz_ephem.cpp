@@ -19,7 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::string path = fuzz::WriteInput(bytes, size);
     fuzz::QuietStdout quiet;
     KTZJPLEph eph;
-    if (eph.Open(path) == KTZJPLEph::kOpenFailed) return 0;
+    const int opened = eph.Open(path);
+    fuzz::Require(opened == KTZJPLEph::kOpenOk || opened == KTZJPLEph::kOpenFailed ||
+                      opened == KTZJPLEph::kOpenBadName,
+                  "ephemeris open result 0, 1 or 2");
+    if (opened == KTZJPLEph::kOpenFailed) return 0;
     eph.PrintConstants();
     try {
         eph.GetAU();

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     fuzz::QuietStdout quiet;
     QVData data;
     QVReadSitesData reader(appl.pQVSitesDataReaderSubModule, path);
-    reader.Read(&data);
+    const int result = reader.Read(&data);
+    fuzz::Require(result == 0 || result == 2, "sites result 0 or 2");
     // The later steps walk the sites as an array.
     data.GetPosData()->MakeArray();
     return 0;

@@ -20,9 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     fuzz::QuietStdout quiet;
     QVData data;
     QVTychoReader reader(appl.pQVTychoReadSubModule, path);
-    if (reader.Read(&data) != 0) return 0;
+    fuzz::Require(reader.Read(&data) == 0, "catalogue result 0");
     QVStarData* stars = data.StarData;
-    if (stars == nullptr || stars->BuildIndex() != 0) return 0;
+    fuzz::Require(stars != nullptr && stars->Count <= stars->Capacity,
+                  "star table within its capacity");
+    stars->BuildIndex();
     static QVStar* found[kFoundCapacity];
     std::uint32_t count = kFoundCapacity;
     using namespace ktz::ktzmathlib;

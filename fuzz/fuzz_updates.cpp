@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     fuzz::QuietStdout quiet;
     QVData data;
     QVReadUpdatesData reader(appl.pQVUpdatesDataReaderSubModule, path);
-    reader.Read(&data);
+    const int result = reader.Read(&data);
+    fuzz::Require(result == 0 || result == 2, "updates result 0 or 2");
     data.GetUpdateData()->FindUpdate(1, 53000.0);
     return 0;
 }
