@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -366,6 +367,29 @@ TEST_F(QVCalcTraceTest, ExtraEventsOpenOffTheEarthOnly)
     EXPECT_GE(before, 1);
     EXPECT_GE(after, 1);
     EXPECT_EQ(Block(extra.out, kEndExtra, kEndExtra).size(), 1u);
+}
+
+TEST_F(QVCalcTraceTest, EmptyOrbitTableFailsWithAMessage)
+{
+    // Leona's line with an unreadable semimajor axis: the reader drops it
+    // and leaves nothing to trace.
+    std::ifstream in(samplerun::SampleFile("astorb.dat"));
+    std::string line;
+    for (int i = 0; i < samplerun::kLeonaLine; ++i) std::getline(in, line);
+    const size_t a = line.find("3.41197225");
+    ASSERT_NE(a, std::string::npos);
+    line.replace(a, 10, "  xxxxxxxx");
+    dir->Write("bad.dat", line + "\n");
+    Run r;
+    r.status = samplerun::RunQuorvel(
+        *dir, dir->File("star.dat"),
+        Project("int AsteroidNumber 1\nstring AstOrbFilePath bad.dat\n"), r.out);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("ERROR: QVCalc No asteroid to trace: the orbit table is empty.\n"
+                         "ERROR: QVCalc Process asteroid.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find(kStartEvent), std::string::npos);
 }
 
 }  // namespace
