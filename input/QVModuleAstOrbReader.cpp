@@ -1,6 +1,6 @@
 #include "QVModuleAstOrbReader.h"
 
-#include "../app/QVAstOrbReadSubModule.h"
+#include "QVAstOrbReadSubModule.h"
 
 namespace ktz {
 namespace ktzquorvel {

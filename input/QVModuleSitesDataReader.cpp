@@ -1,6 +1,6 @@
 #include "QVModuleSitesDataReader.h"
 
-#include "../app/QVSitesDataReaderSubModule.h"
+#include "QVSitesDataReaderSubModule.h"
 
 namespace ktz {
 namespace ktzquorvel {

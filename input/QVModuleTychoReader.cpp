@@ -1,6 +1,6 @@
 #include "QVModuleTychoReader.h"
 
-#include "../app/QVTychoReadSubModule.h"
+#include "QVTychoReadSubModule.h"
 
 namespace ktz {
 namespace ktzquorvel {

@@ -1,6 +1,6 @@
 #include "QVModuleUpdatesDataReader.h"
 
-#include "../app/QVUpdatesDataReaderSubModule.h"
+#include "QVUpdatesDataReaderSubModule.h"
 
 namespace ktz {
 namespace ktzquorvel {

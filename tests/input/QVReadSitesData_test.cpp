@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "../../app/QVSitesDataReaderSubModule.h"
 #include "QVData.h"
 #include "QVReadSitesData.h"
+#include "QVSitesDataReaderSubModule.h"
 #include "support/ReaderTestSupport.h"
 #include "support/ScratchDir.h"
 

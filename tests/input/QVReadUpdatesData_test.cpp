@@ -4,7 +4,7 @@
 
 #include "QVData.h"
 #include "QVReadUpdatesData.h"
-#include "../../app/QVUpdatesDataReaderSubModule.h"
+#include "QVUpdatesDataReaderSubModule.h"
 #include "support/ReaderTestSupport.h"
 #include "support/ScratchDir.h"
 
