@@ -288,6 +288,11 @@ int EphemerisState(EphemerisData* d, const int list[13], double pv[13][6], doubl
     if (j0 == d->end)
         --n;
     const double t[2] = {((j0 - ((n - 2) * d->step + d->start)) + f) / d->step, d->step};
+    // On a header whose start and step are off the half-day grid the time
+    // can fall outside the record found, and the coefficients read would lie
+    // beyond it.
+    if (n < 2 || !(t[0] >= 0.0 && t[0] <= 1.0))
+        return -1;
     if (!ReadRecord(d, n))
         return -1;
 
