@@ -82,6 +82,15 @@ def date_from_mjd(mjd):
     return year, month, day
 
 
+def mjd_from_date(year, month, day):
+    """MJD of 0h of a Gregorian calendar date (the inverse of date_from_mjd)."""
+    a = (14 - month) // 12
+    y = year + 4800 - a
+    m = month + 12 * a - 3
+    jdn = day + (153 * m + 2) // 5 + 365 * y + y // 4 - y // 100 + y // 400 - 32045
+    return jdn - 2400001
+
+
 def format_field(value, width, kind):
     if value is None:
         return " " * width
@@ -120,6 +129,7 @@ def record_values(row, ix):
     number, name = split_name(row[ix["full_name"]])
     epoch = int(value("epoch_mjd"))
     values = {
+        "epochMjd": epoch,
         "number": number, "name": name[:18], "computer": ORBIT_COMPUTER,
         "H": value("H"), "G": value("G"), "colour": None,
         "diameter": value("diameter"), "taxonomic": None,
@@ -170,6 +180,9 @@ def check(path, records):
         if not line.endswith("\n"):
             sys.exit("record %d does not end in a newline" % k)
         fields = read_back(line[:-1])
+        epoch = mjd_from_date(fields["epochYear"], fields["epochMonth"], fields["epochDay"])
+        if epoch != values["epochMjd"]:
+            sys.exit("record %d: epoch date gives MJD %d, not %d" % (k, epoch, values["epochMjd"]))
         for key, column, width, kind in LAYOUT:
             want, got = values[key], fields[key]
             if isinstance(kind, int) and want is not None and got is not None:
