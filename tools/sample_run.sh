@@ -13,7 +13,7 @@ bash "$top/tools/make_sample.sh" "$top/sample"
 cd "$top/sample"
 cp "$top/examples/run/quorvel.config" "$top/examples/run/search.config" \
    "$top/examples/run/position.config" .
-cp "$top/examples/sites.txt" sites.txt
+cp "$top/examples/run/sites.txt" "$top/examples/updates.txt" .
 "$top/build-plain/quorvel" search.config
 "$top/build-plain/quorvel" position.config
 echo "Sample outputs are in $top/sample: events.bin and the per-site .txt, .ltx and .htm reports."
