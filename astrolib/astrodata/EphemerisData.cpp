@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
 #include <new>
 
 #include "KTZByteOrder.h"
@@ -25,6 +26,8 @@ constexpr int kPassCounts[] = {1, 2, 4, 8};
 constexpr int kSunItem = 10;     // 0-based rows of the pointer table
 constexpr int kBodyItems = 11;   // Mercury .. Pluto, Moon, Sun
 constexpr double kJdHalfDay = 0.5;
+// Whole steps from the start that a record index (int, plus 2) can hold.
+constexpr double kMaxRecordSteps = std::numeric_limits<int32_t>::max() - 2;
 
 // The 204 header bytes from kHeaderOffset, in file order.
 #pragma pack(push, 1)
@@ -284,13 +287,17 @@ int EphemerisState(EphemerisData* d, const int list[13], double pv[13][6], doubl
     const double s = jd - kJdHalfDay;
     const double j0 = std::floor(s) + kJdHalfDay;
     const double f = s - std::floor(s);
-    int n = static_cast<int>((j0 - d->start) / d->step) + 2;
+    // A header off the half-day grid can put j0 before the start, and a tiny
+    // step can make the count of steps overflow the record index.
+    const double steps = (j0 - d->start) / d->step;
+    if (!(steps > -1.0 && steps < kMaxRecordSteps))
+        return -1;
+    int n = static_cast<int>(steps) + 2;
     if (j0 == d->end)
         --n;
     const double t[2] = {((j0 - ((n - 2) * d->step + d->start)) + f) / d->step, d->step};
-    // On a header whose start and step are off the half-day grid the time
-    // can fall outside the record found, and the coefficients read would lie
-    // beyond it.
+    // Off the grid the time can also fall outside the record found, and the
+    // coefficients read would lie beyond it.
     if (n < 2 || !(t[0] >= 0.0 && t[0] <= 1.0))
         return -1;
     if (!ReadRecord(d, n))

@@ -24,29 +24,45 @@ TEST(FuzzEphemerisRegression, NegativeConstantCountIsRefused)
     EXPECT_THROW(eph.GetSunGeocentric(60000.0), KTZJPLERR);
 }
 
-// A sound-looking header whose start and step (0.10001 day) are off the
-// half-day grid (tools/make_fuzz_ephem_fixtures.py): MJD 60010.25 lies inside
-// the file but two steps beyond the record its index points to, where the
-// coefficients of the last items used to be read past the record. Every body
-// then has no position, rather than one from the wrong coefficients.
-TEST(FuzzEphemerisRegression, TimeBeyondItsRecordHasNoPosition)
+struct OpenedFile {
+    const char* name;
+    double mjd;  // a time inside the span the header claims
+};
+
+// Headers that pass the checks of Open but put a time inside their span off
+// any record; every body then has no position, rather than one from the wrong
+// coefficients.
+// fuzz_ephem_offgrid_step.bin: start and step (0.10001 day) off the half-day
+//   grid (tools/make_fuzz_ephem_fixtures.py); MJD 60010.25 lies two steps
+//   beyond the record its index points to, where the coefficients of the last
+//   items used to be read past the record.
+// fuzz_ephem_tiny_step.bin: start = end = JD 0 with a denormal step; the
+//   count of steps to the time overflowed the record index (an int).
+const OpenedFile kOffRecord[] = {
+    {"fuzz_ephem_offgrid_step.bin", 60010.25},
+    {"fuzz_ephem_tiny_step.bin", -2400000.5},
+};
+
+TEST(FuzzEphemerisRegression, TimeOffEveryRecordHasNoPosition)
 {
-    const double insideMjd = 60010.25;
-    KTZJPLEph eph;
-    ASSERT_EQ(KTZJPLEph::kOpenOk, eph.Open(Fixture("fuzz_ephem_offgrid_step.bin")));
-    for (int target = 1; target <= KTZJPLEph::kLibrations; ++target) {
-        SCOPED_TRACE(target);
-        const int centre = target == KTZJPLEph::kSun ? KTZJPLEph::kEarth : KTZJPLEph::kSun;
-        KTZVector position(1.0, 2.0, 3.0), velocity(4.0, 5.0, 6.0);
-        EXPECT_EQ(1, eph.GetState(target, centre, position, velocity, insideMjd));
-        EXPECT_EQ(1.0, position.x);
-        EXPECT_EQ(6.0, velocity.z);
-    }
-    try {
-        eph.GetMoonGeocentric(insideMjd);
-        ADD_FAILURE() << "no KTZJPLERR";
-    } catch (const KTZJPLERR& e) {
-        EXPECT_EQ(KTZJPLERR::kNoPosition, e.code);
+    for (const OpenedFile& file : kOffRecord) {
+        SCOPED_TRACE(file.name);
+        KTZJPLEph eph;
+        ASSERT_NE(KTZJPLEph::kOpenFailed, eph.Open(Fixture(file.name)));
+        for (int target = 1; target <= KTZJPLEph::kLibrations; ++target) {
+            SCOPED_TRACE(target);
+            const int centre = target == KTZJPLEph::kSun ? KTZJPLEph::kEarth : KTZJPLEph::kSun;
+            KTZVector position(1.0, 2.0, 3.0), velocity(4.0, 5.0, 6.0);
+            EXPECT_EQ(1, eph.GetState(target, centre, position, velocity, file.mjd));
+            EXPECT_EQ(1.0, position.x);
+            EXPECT_EQ(6.0, velocity.z);
+        }
+        try {
+            eph.GetMoonGeocentric(file.mjd);
+            ADD_FAILURE() << "no KTZJPLERR";
+        } catch (const KTZJPLERR& e) {
+            EXPECT_EQ(KTZJPLERR::kNoPosition, e.code);
+        }
     }
 }
 
