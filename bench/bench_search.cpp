@@ -84,8 +84,9 @@ void RunSearch(benchmark::State& state, QVModuleAppl& appl, QVData& data, int da
 {
     for (auto _ : state) {
         Silence quiet;
-        QVCalc calc(appl.pQVCalcSubModule);
-        benchmark::DoNotOptimize(calc.Calculate(&data));
+        // On the heap, as the run driver has it: the candidate list is 800 kB.
+        const std::unique_ptr<QVCalc> calc(new QVCalc(appl.pQVCalcSubModule));
+        benchmark::DoNotOptimize(calc->Calculate(&data));
     }
     const double asteroidDays = double(data.AstOrbData->Count) * days;
     state.counters["asteroid_days_per_s"] =
