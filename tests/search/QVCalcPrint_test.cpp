@@ -87,6 +87,18 @@ TEST_F(QVCalcPrintTest, StandingShadowPrintsOneLinePerStepOnTheNightSide)
     EXPECT_EQ(18, lines) << out;
 }
 
+TEST_F(QVCalcPrintTest, TableLinesOnlyWhereTheSunIsAtOrBelowSunElev)
+{
+    // At the standing shadow's point the Sun stands 57.4 degrees down.
+    const KTZVector s(KTZVector(ktz::ktzmathlib::KTZPolar{90 * kRadPerDeg, -7.5 * kRadPerDeg, 1}));
+    for (double sunElev : {-57.0, -58.0}) {
+        appl.SunElev = sunElev;
+        ResetCalc();
+        const std::string out = PrintConstantEvent(s * 1.5);
+        EXPECT_EQ(sunElev > -57.4, out.find("\n2023/12/12 01:") != std::string::npos) << out;
+    }
+}
+
 TEST(QVCalcPrintFieldsTest, DegreePartsCarryTheSignOnTheFirstNonZeroPart)
 {
     struct Case {
