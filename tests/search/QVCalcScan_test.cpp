@@ -165,6 +165,36 @@ TEST_F(QVCalcScanTest, DetectionRadiusIsTheSmallerOfUncertaintyAndExtraRadius)
     }
 }
 
+TEST_F(QVCalcScanTest, StarPlaceTakesProperMotionToTheDayInEt)
+{
+    QVCalc& c = CalcWithEphemeris();
+    QVAsteroid asteroid = MakeAsteroid();
+    // 1 arcsec per year in each coordinate: 24 arcsec by 2023, 8700 km on
+    // the fundamental plane at 0.5 AU.
+    const float pm = static_cast<float>(ktz::ktzmathlib::kRadPerArcsec);
+    QVStar moving(0, 22, 500, 1.0, pm, 0.3, pm, 0.0f);
+    const double years = (kDay + 69.184 / 86400 - QVCalc::kMjdJ2000) / QVCalc::kDaysPerYear;
+    const KTZVector there = QVCalc::StarDirection(1.0 + pm * years, 0.3 + pm * years);
+    const KTZVector catalogue = QVCalc::StarDirection(1.0, 0.3);
+    for (const KTZVector* direction : {&there, &catalogue}) {
+        // The asteroid 0.5 AU out along the direction, the axis 1000 km off.
+        const KTZVector acrossRaw = direction->Cross(KTZVector(0.0, 0.0, 1.0));
+        const KTZVector flatKm =
+            *direction * (0.5 * c.AU) + acrossRaw * (1000.0 / acrossRaw.Length());
+        for (int k = 0; k < appl.ScanStep; ++k) {
+            *c.Positions[k] = KTZVector(flatKm.x / c.AU, flatKm.y / c.AU,
+                                        flatKm.z * QVCalc::kAxisRatio / c.AU);
+        }
+        int result = -1;
+        const std::string out = CaptureOutput([&] {
+            result = c.ScanStarForDay(&asteroid, &moving, &events, appl.ScanStep, kDay, kDay + 1,
+                                      69.184, 1.0 / appl.ScanStep);
+        });
+        const bool detected = direction == &there;
+        EXPECT_EQ(detected ? 2 : 0, result) << out;
+    }
+}
+
 TEST_F(QVCalcScanTest, DayBoxDoesNotWrapAtZeroHours)
 {
     appl.ScanStep = 4;
