@@ -33,9 +33,9 @@ QVData* MakeData(QVModuleAppl& appl, int events, int sites)
     const QVEvent* e = data->EventData->Head;
     for (int i = 1; i < events; ++i) {
         data->EventData->AddEvent(
-            e->AsteroidNumber, e->AsteroidName, e->Catalogue, e->StarNumber, e->StarMv,
-            e->Diameter, e->AngularUncertainty, e->ObservationEpoch, e->M, e->W, e->O, e->I, e->E,
-            e->A, e->ChebDegree, e->ChebX.data(), e->ChebY.data(), e->ChebZ.data(), e->EtMinusUt,
+            e->AsteroidNumber, e->AsteroidName, e->Catalogue, e->StarNumber, e->StarMv, e->Diameter,
+            e->AngularUncertainty, e->ObservationEpoch, e->M, e->W, e->O, e->I, e->E, e->A,
+            e->ChebDegree, e->ChebX.data(), e->ChebY.data(), e->ChebZ.data(), e->EtMinusUt,
             e->BeginOccTime, e->EndOccTime, e->AxisOnEarth, e->MaxDuration, e->StarRA, e->StarDec,
             e->MoonPhase, e->SunDistance, e->MoonDistance, e->AsteroidMagnitude, e->Drop,
             e->Uncertainty);
@@ -43,8 +43,8 @@ QVData* MakeData(QVModuleAppl& appl, int events, int sites)
     for (int i = 0; i < sites; ++i) {
         const float lon = -20.0f + 80.0f * (i % 40) / 40.0f;
         const float lat = 25.0f + 30.0f * (i / 40 % 25) / 25.0f;
-        data->GetPosData()->AddPos("S" + std::to_string(i), "", 1, 1, lon, lat, 20000.0, 20.0f,
-                                   0.0, 90.0, 0.0, 0.0, 0.0, -90.0);
+        data->GetPosData()->AddPos("S" + std::to_string(i), "", 1, 1, lon, lat, 20000.0, 20.0f, 0.0,
+                                   90.0, 0.0, 0.0, 0.0, -90.0);
     }
     return data;
 }
@@ -84,10 +84,7 @@ void BM_ProcessAllPositions(benchmark::State& state)
         benchmark::Counter(static_cast<double>(pointEvents), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ProcessAllPositions)->Args({10, 100})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProcessAllPositions)
-    ->Args({1000, 1000})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_ProcessAllPositions)->Args({1000, 1000})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -307,4 +307,91 @@ TEST_F(QVCalcPositionRunTest, NoEventsAndNoEphemeris)
     EXPECT_EQ(out, "ERROR: QVCalc Init jpl file.\n");
 }
 
+// One run of position mode over copies of the real event changed by
+// "change" against the Centre site changed by "limit"; returns the point
+// events made and leaves the standard output in out.
+template <class EventChange, class SiteLimit>
+int RunChanged(QVModuleAppl& appl, const QVEvent& e, int copies, EventChange change,
+               SiteLimit limit, std::string& out)
+{
+    QVData run;
+    run.GetPointEventData();
+    for (int i = 0; i < copies; ++i) {
+        QVEvent* c = run.GetEventData()->AddEvent(
+            e.AsteroidNumber, e.AsteroidName, e.Catalogue, e.StarNumber, e.StarMv, e.Diameter,
+            e.AngularUncertainty, e.ObservationEpoch, e.M, e.W, e.O, e.I, e.E, e.A, e.ChebDegree,
+            e.ChebX.data(), e.ChebY.data(), e.ChebZ.data(), e.EtMinusUt, e.BeginOccTime,
+            e.EndOccTime, e.AxisOnEarth, e.MaxDuration, e.StarRA, e.StarDec, e.MoonPhase,
+            e.SunDistance, e.MoonDistance, e.AsteroidMagnitude, e.Drop, e.Uncertainty);
+        change(*c);
+    }
+    QVPos* site = run.GetPosData()->AddPos("Centre", "", 1, 1, kSites[0].lon, kSites[0].lat, 100,
+                                           12.0f, 0.0, -12.0, 0.0, 0.0, 0.0, 10.0);
+    limit(*site);
+    QVCalc calc(appl.pQVCalcSubModule);
+    std::stringstream captured;
+    std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
+    calc.ProcessAllPositions(&run);
+    std::cout.rdbuf(old);
+    out = captured.str();
+    int made = 0;
+    for (auto* item = run.PointEventData->List->Head; item; item = item->Next) ++made;
+    return made;
+}
+
+TEST_F(QVCalcPositionRunTest, RecordFiltersAndLimitsOnTheirBounds)
+{
+    const QVEvent& real = *data->EventData->GetEvent(0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        void (*change)(QVEvent&);
+        void (*limit)(QVPos&);
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"Mv 12.00 at limit 12", [](QVEvent& e) { e.StarMv = 1200; },
+         [](QVPos& p) { p.MaxStarMagnitude = 12.0f; }, true},
+        {"Mv 12.01 at limit 12", [](QVEvent& e) { e.StarMv = 1201; },
+         [](QVPos& p) { p.MaxStarMagnitude = 12.0f; }, false},
+        {"drop -0.5 at 0.5", [](QVEvent& e) { e.Drop = -0.5; }, [](QVPos& p) { p.MinDrop = 0.5; },
+         true},
+        {"drop 0.49 at 0.5", [](QVEvent& e) { e.Drop = 0.49; }, [](QVPos& p) { p.MinDrop = 0.5; },
+         false},
+        {"duration above the event's", [](QVEvent& e) { e.MaxDuration = 4.0; },
+         [](QVPos& p) { p.MinDuration = 4.5; }, false},
+        {"no uncertainty, no least probability", [](QVEvent& e) { e.Uncertainty = 0; },
+         [](QVPos&) {}, true},
+        {"no uncertainty, a least probability", [](QVEvent& e) { e.Uncertainty = 0; },
+         [](QVPos& p) { p.MinProbability = 1e-9; }, false},
+        {"end before begin", [](QVEvent& e) { e.EndOccTime = e.BeginOccTime - 1e-6; },
+         [](QVPos&) {}, false},
+        {"star too low", [](QVEvent&) {}, [](QVPos& p) { p.MinStarElevation = 80; }, false},
+        {"centre probability too low", [](QVEvent&) {},
+         [](QVPos& p) { p.MinCenterProbability = 99; }, false},
+    };
+    std::string out;
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunChanged(*appl, real, 1, c.change, c.limit, out), c.accepted ? 1 : 0) << c.what;
+    }
+    // A value that is not a number fails its test.
+    EXPECT_EQ(RunChanged(
+                  *appl, real, 1, [nan](QVEvent& e) { e.Drop = nan; }, [](QVPos&) {}, out),
+              0);
+    EXPECT_EQ(RunChanged(
+                  *appl, real, 1, [](QVEvent&) {}, [nan](QVPos& p) { p.MaxDistance = nan; }, out),
+              0);
+    // A duration equal to the site's least one passes.
+    EXPECT_EQ(RunChanged(
+                  *appl, real, 1, [](QVEvent&) {},
+                  [&real](QVPos& p) { p.MinDuration = real.MaxDuration; }, out),
+              1);
+    // 2500 events, none passing the magnitude filter: marks after 0, 1000, 2000.
+    EXPECT_EQ(
+        RunChanged(
+            *appl, real, 2500, [](QVEvent&) {}, [](QVPos& p) { p.MaxStarMagnitude = -5.0f; }, out),
+        0);
+    EXPECT_EQ(out, "Start processing position Centre\nProcessing 2500 event records\n***\n");
+}
+
 }  // namespace
