@@ -7,6 +7,10 @@
 #include <iostream>
 #include <streambuf>
 
+// Undefined behaviour stops a target like a crash, in the smoke run too (the
+// tree is built with recoverable checks).
+extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+
 namespace fuzz {
 
 namespace {

@@ -37,3 +37,11 @@ for order in little big; do
 done
 
 cp "$data/events_golden.bin" "$corpus/events/events_golden.bin"
+
+# Inputs that once broke a reader (its regression fixtures) are seeds too, so
+# that the smoke run replays them.
+for reader in config sites updates astorb stars ephem events; do
+  for f in "$data"/fuzz_"$reader"_*; do
+    if [ -e "$f" ]; then cp "$f" "$corpus/$reader/"; fi
+  done
+done
