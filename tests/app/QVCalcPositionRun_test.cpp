@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -392,6 +393,38 @@ TEST_F(QVCalcPositionRunTest, RecordFiltersAndLimitsOnTheirBounds)
             *appl, real, 2500, [](QVEvent&) {}, [](QVPos& p) { p.MaxStarMagnitude = -5.0f; }, out),
         0);
     EXPECT_EQ(out, "Start processing position Centre\nProcessing 2500 event records\n***\n");
+}
+
+TEST_F(QVCalcPositionRunTest, ProgramRunReadsTheEventsAndSitesFiles)
+{
+    // The same sites through the sites file: the program's position run.
+    std::string sites;
+    for (const Site& s : kSites) {
+        std::ostringstream line;
+        line << s.name << " none 1 1 " << s.lon << " " << s.lat << " " << s.maxDistanceKm
+             << " 12 0 " << s.maxSunElevation << " 0 0 0 " << s.minStarElevation << "\n";
+        sites += line.str();
+    }
+    dir->Write("sites.txt", sites);
+    std::string out;
+    const int status = samplerun::RunQuorvel(
+        *dir, dir->File("star.dat"),
+        "int CalculationMode 0\nint StartYear 2023\nint StartMonth 12\nint StartDay 10\n"
+        "int EndYear 2023\nint EndMonth 12\nint EndDay 14\n"
+        "string InputEventsFilePath events.bin\nstring SitesFilePath sites.txt\n",
+        out);
+    ASSERT_EQ(status, 0) << out;
+    for (const Site& s : kSites) {
+        EXPECT_NE(out.find(std::string("Start processing position ") + s.name +
+                           "\nProcessing 1 event records\n*\n"),
+                  std::string::npos)
+            << s.name;
+        const bool accepted = FindSite(s.name)->FirstPointEventItem() != nullptr;
+        EXPECT_EQ(std::ifstream(dir->File(std::string(s.name) + ".txt")).good(), accepted)
+            << s.name;
+    }
+    EXPECT_NE(out.find("------------------------ Start event"), std::string::npos);
+    EXPECT_NE(out.find("Asteroid: 319 Leona"), std::string::npos);
 }
 
 }  // namespace
