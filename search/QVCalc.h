@@ -117,6 +117,11 @@ public:
     // Earth.
     void ShadowEdgePoints(const KTZVector& a0, const KTZVector& a1, const KTZVector& s, double t,
                           double w, double& lon1, double& lat1, double& lon2, double& lat2) const;
+    // The same with the matrix of date m and the apparent sidereal angle
+    // theta of the time at hand, so that two half widths share them.
+    static void ShadowEdgePoints(const KTZVector& a0, const KTZVector& a1, const KTZVector& s,
+                                 const KTZMatrix& m, double theta, double w, double& lon1,
+                                 double& lat1, double& lon2, double& lat2);
     // Annual parallax shifts (radians) of a star at tEt for parallax p
     // (radians); dRA is written only when cos(dec) is not 0.
     void StarParallaxCorrection(const QVStar* star, double tEt, double p, double& dDec,

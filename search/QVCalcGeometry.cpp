@@ -73,12 +73,17 @@ void QVCalc::ShadowEdgePoints(const KTZVector& a0, const KTZVector& a1, const KT
                               double t, double w, double& lon1, double& lat1, double& lon2,
                               double& lat2) const
 {
+    const double T = (t - kMjdJ2000) / kDaysPerCentury;
+    ShadowEdgePoints(a0, a1, s, DateMatrix(T), ApparentSiderealAngle(t, T), w, lon1, lat1, lon2,
+                     lat2);
+}
+
+void QVCalc::ShadowEdgePoints(const KTZVector& a0, const KTZVector& a1, const KTZVector& s,
+                              const KTZMatrix& m, double theta, double w, double& lon1,
+                              double& lat1, double& lon2, double& lat2)
+{
     const KTZVector across = (a1 - a0).Cross(s);
     const KTZVector n = across / across.Length();
-    const double T = (t - kMjdJ2000) / kDaysPerCentury;
-    const KTZMatrix m = DateMatrix(T);
-    const double theta = ApparentSiderealAngle(t, T);
-
     double* lons[2] = {&lon1, &lon2};
     double* lats[2] = {&lat1, &lat2};
     for (int side = 0; side < 2; ++side) {

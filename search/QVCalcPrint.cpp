@@ -170,9 +170,12 @@ int QVCalc::PrintOccultationEvent(int32_t asteroidNumber, const std::string& ast
                     // inner, outer (other side); latitude before longitude.
                     double v[10];
                     for (double& value : v) value = DBL_MAX;
-                    ShadowEdgePoints(axisPrevious, axis, s, tPrevious, diameter / 2, v[3], v[2],
-                                     v[7], v[6]);
-                    ShadowEdgePoints(axisPrevious, axis, s, tPrevious,
+                    const double T = (tPrevious - kMjdJ2000) / kDaysPerCentury;
+                    const KTZMatrix mEdge = DateMatrix(T);
+                    const double thetaEdge = ApparentSiderealAngle(tPrevious, T);
+                    ShadowEdgePoints(axisPrevious, axis, s, mEdge, thetaEdge, diameter / 2, v[3],
+                                     v[2], v[7], v[6]);
+                    ShadowEdgePoints(axisPrevious, axis, s, mEdge, thetaEdge,
                                      diameter / 2 + uncertaintyKm, v[1], v[0], v[9], v[8]);
                     v[4] = latPrevious;
                     v[5] = lonPrevious;
