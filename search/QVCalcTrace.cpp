@@ -154,6 +154,95 @@ void PrintScenePoint(const char* before, double lon, double lat, const char* aft
               << ", " << lon * kDegPerRad << after;
 }
 
+// A star's place at a trace step.
+struct StarPlace {
+    double years = 0.0;          // Julian years from J2000 (ET)
+    double dRA = 0.0;            // parallax shifts, radians
+    double dDec = 0.0;           //
+    double alpha = 0.0;          // proper motion and parallax applied
+    double delta = 0.0;          //
+    KTZVector s{0.0, 0.0, 0.0};  // flattened direction of (alpha, delta)
+};
+
+// Header of a trace event (the axis on the Earth): star and asteroid at the
+// step, then the heading of the configured output form.
+void PrintEventHeader(const QVCalc& calc, const QVAsteroid* asteroid, const QVStar* star,
+                      int32_t starNumber, const KTZVector& p0, const StarPlace& place, double u,
+                      double tEt, double t, int outputType)
+{
+    std::ostream& os = std::cout;
+    const StepCircumstances c = ComputeCircumstances(calc, asteroid, star, p0, place.s, u, tEt, t);
+    const KTZVector earth = calc.Ephemeris->GetEarthBarycentric(tEt);
+    const double raDeg = place.alpha * kDegPerRad;
+    const double decDeg = place.delta * kDegPerRad;
+    const double raCatDeg = star->RA * kDegPerRad;
+    const double decCatDeg = star->Dec * kDegPerRad;
+    os << std::fixed << kTextStartEvent << "\n";
+    os << "Asteroid: " << asteroid->ID << " " << asteroid->Name << "\n";
+    os << "Star: " << CatalogueName(star->Catalogue) << " " << starNumber
+       << " Mv=" << std::setprecision(2) << std::setw(5) << star->Mv / 100.0 << "\n";
+    os << " RA = " << std::setprecision(6) << std::setw(9) << KTZAngle(raDeg / 15, 4)
+       << " Dec = " << std::setprecision(6) << std::setw(9) << KTZAngle(decDeg, 4)
+       << " RA = " << std::setprecision(6) << raDeg << " Dec =" << decDeg << "\n";
+    os << " RA_Catalog = " << std::setprecision(6) << KTZAngle(raCatDeg / 15, 4)
+       << " Dec_Catalog = " << std::setprecision(6) << KTZAngle(decCatDeg, 4)
+       << " RA_Catalog = " << std::setprecision(9) << raCatDeg << " Dec_Catalog = " << decCatDeg
+       << "\n";
+    os << " pmRA = " << std::setprecision(2) << star->pmRA * kMasPerRad
+       << "mas/year pmDec = " << star->pmDec * kMasPerRad << "mas/year"
+       << "\n";
+    os << " Parallax = " << std::setprecision(2) << std::setw(6) << star->Parallax * kMasPerRad
+       << "mas ParallaxAlpha = " << std::setprecision(3) << std::setw(7) << place.dRA * kMasPerRad
+       << "mas ParallaxDelta = " << std::setw(7) << place.dDec * kMasPerRad << "mas"
+       << "\n";
+    os << std::setprecision(6) << " rEarthBary[ x ] = " << std::setw(8) << earth.x
+       << " rEarthBary[ y ] = " << std::setw(8) << earth.y << " rEarthBary[ z ] = " << std::setw(8)
+       << earth.z << "\n";
+    os << "Diameter = " << std::setprecision(1) << std::setw(5) << asteroid->Diameter
+       << " Brightness = " << std::setprecision(2) << std::setw(5) << c.magnitude
+       << " Delta = " << std::setw(5) << c.drop << " Uncertainty = " << std::setprecision(3)
+       << std::setw(5) << c.angularUncertainty * kDegPerRad * 3600 << "( " << std::setprecision(0)
+       << std::setw(3) << c.uncertaintyKm << " )"
+       << "\n";
+    PrintSunMoonLine(c);
+    os << KTZDateTime(t, 0) << "\n"
+       << "\n";
+    if (outputType == kOutputScene) {
+        PrintCameraLine(place.s, t);
+    } else if (outputType == kOutputPath) {
+        os << kTextPathHeader << "\n";
+    } else if (outputType == kOutputTable) {
+        os << kTextTableHeader << "\n";
+    }
+}
+
+// Header of an extra event (the axis off the Earth within the widened
+// radius); the star is shown moved by proper motion alone.
+void PrintExtraHeader(const QVCalc& calc, const QVAsteroid* asteroid, const QVStar* star,
+                      int32_t starNumber, const KTZVector& p0, const StarPlace& place, double u,
+                      double tEt, double t)
+{
+    std::ostream& os = std::cout;
+    const StepCircumstances c = ComputeCircumstances(calc, asteroid, star, p0, place.s, u, tEt, t);
+    const double raDeg = (star->pmRA * place.years + star->RA) * kDegPerRad;
+    const double decDeg = (star->pmDec * place.years + star->Dec) * kDegPerRad;
+    os << std::fixed << kTextStartExtra << "\n" << kTextStartEvent << "\n";
+    os << "Asteroid: " << asteroid->ID << " " << asteroid->Name << "\n";
+    os << "Star: " << starNumber << " Mv=" << std::setprecision(2) << std::setw(5)
+       << star->Mv / 100.0 << " RA = " << std::setprecision(6) << std::setw(9)
+       << KTZAngle(raDeg / 15, 4) << " Dec = " << std::setprecision(6) << std::setw(9)
+       << KTZAngle(decDeg, 4) << " RA = " << std::setprecision(6) << raDeg << " Dec = " << decDeg
+       << "\n";
+    os << "Diameter = " << std::setprecision(6) << asteroid->Diameter
+       << " Brightness = " << std::setprecision(2) << std::setw(5) << c.magnitude
+       << " Delta = " << std::setw(5) << c.drop << " Uncertainty = " << std::setprecision(6)
+       << c.angularUncertainty * kDegPerRad * 3600 << "( " << c.uncertaintyKm << " )"
+       << "\n";
+    PrintSunMoonLine(c);
+    os << "\n";
+    PrintCameraLine(place.s, t);
+}
+
 }  // namespace
 
 // Traces the asteroid over [StartMJD, EndMJD] in ScanStep steps a day with
@@ -165,26 +254,25 @@ int QVCalc::TraceOneAsteroid(QVAsteroid* asteroid, QVStarData* stars)
                  std::to_string(asteroid->ID) + " " + asteroid->Name + "\n", nullptr);
     TraceStarNumber = -1;
 
-    QVAstOrbCalc* orbit = new QVAstOrbCalc(
-        Module->AstOrbSubModule, Ephemeris, asteroid->ObservationEpoch, asteroid->M, asteroid->W,
-        asteroid->O, asteroid->I, asteroid->E, asteroid->A, Module->GetET_UT(), 0.0, 0.0);
+    QVAstOrbCalc orbit(Module->AstOrbSubModule, Ephemeris, asteroid->ObservationEpoch, asteroid->M,
+                       asteroid->W, asteroid->O, asteroid->I, asteroid->E, asteroid->A,
+                       Module->GetET_UT(), 0.0, 0.0);
     const int scanStep = Module->GetScanStep();
     const double h = 1.0 / scanStep;
     int result = 0;
     double t = StartMJD;
     for (int n = 0; t < EndMJD + h / 2; ++n) {
         KTZVector p0(0.0, 0.0, 0.0);
-        if (orbit->ProcessAsteroid(p0, t) != 0) {
+        if (orbit.ProcessAsteroid(p0, t) != 0) {
             std::cout << kTextOrbitFailed << "\n" << std::flush;
             result = 1000;
             break;
         }
         // The first step of each day chooses the stars for the whole day.
         if (n % scanStep == 0) SelectStarsNearPosition(stars, p0);
-        ProcessStepCandidates(asteroid, p0, orbit->CurrentTime(), t);
+        ProcessStepCandidates(asteroid, p0, orbit.CurrentTime(), t);
         t += h;
     }
-    delete orbit;
     return result;
 }
 
@@ -236,13 +324,15 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
     const int ifExtraRadius = Module->GetIfExtraRadius();
 
     // Star place at the step: proper motion and annual parallax.
-    double dDec = 0.0;
-    double dRA = 0.0;
-    if (star->Parallax != 0) StarParallaxCorrection(star, tEt, star->Parallax, dDec, dRA);
-    const double years = (tEt - kMjdJ2000) / kDaysPerYear;
-    const double alpha = star->pmRA * years + star->RA + dRA;
-    const double delta = star->pmDec * years + star->Dec + dDec;
-    const KTZVector s = StarDirection(alpha, delta);
+    StarPlace place;
+    if (star->Parallax != 0) {
+        StarParallaxCorrection(star, tEt, star->Parallax, place.dDec, place.dRA);
+    }
+    place.years = (tEt - kMjdJ2000) / kDaysPerYear;
+    place.alpha = star->pmRA * place.years + star->RA + place.dRA;
+    place.delta = star->pmDec * place.years + star->Dec + place.dDec;
+    place.s = StarDirection(place.alpha, place.delta);
+    const KTZVector& s = place.s;
 
     const KTZVector p = FlattenedKm(p0);
     const double u = Dot(s, p);
@@ -259,52 +349,8 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
         if (ifExtraRadius == 0) {
             if (TraceStarNumber == -1) {
                 TraceStarNumber = starNumber;
-                const StepCircumstances c =
-                    ComputeCircumstances(*this, asteroid, star, p0, s, u, tEt, t);
-                const KTZVector earth = Ephemeris->GetEarthBarycentric(tEt);
-                const double raDeg = alpha * kDegPerRad;
-                const double decDeg = delta * kDegPerRad;
-                const double raCatDeg = star->RA * kDegPerRad;
-                const double decCatDeg = star->Dec * kDegPerRad;
-                os << std::fixed << kTextStartEvent << "\n";
-                os << "Asteroid: " << asteroid->ID << " " << asteroid->Name << "\n";
-                os << "Star: " << CatalogueName(star->Catalogue) << " " << starNumber
-                   << " Mv=" << std::setprecision(2) << std::setw(5) << star->Mv / 100.0 << "\n";
-                os << " RA = " << std::setprecision(6) << std::setw(9) << KTZAngle(raDeg / 15, 4)
-                   << " Dec = " << std::setprecision(6) << std::setw(9) << KTZAngle(decDeg, 4)
-                   << " RA = " << std::setprecision(6) << raDeg << " Dec =" << decDeg << "\n";
-                os << " RA_Catalog = " << std::setprecision(6) << KTZAngle(raCatDeg / 15, 4)
-                   << " Dec_Catalog = " << std::setprecision(6) << KTZAngle(decCatDeg, 4)
-                   << " RA_Catalog = " << std::setprecision(9) << raCatDeg
-                   << " Dec_Catalog = " << decCatDeg << "\n";
-                os << " pmRA = " << std::setprecision(2) << star->pmRA * kMasPerRad
-                   << "mas/year pmDec = " << star->pmDec * kMasPerRad << "mas/year"
-                   << "\n";
-                os << " Parallax = " << std::setprecision(2) << std::setw(6)
-                   << star->Parallax * kMasPerRad << "mas ParallaxAlpha = " << std::setprecision(3)
-                   << std::setw(7) << dRA * kMasPerRad << "mas ParallaxDelta = " << std::setw(7)
-                   << dDec * kMasPerRad << "mas"
-                   << "\n";
-                os << std::setprecision(6) << " rEarthBary[ x ] = " << std::setw(8) << earth.x
-                   << " rEarthBary[ y ] = " << std::setw(8) << earth.y
-                   << " rEarthBary[ z ] = " << std::setw(8) << earth.z << "\n";
-                os << "Diameter = " << std::setprecision(1) << std::setw(5) << asteroid->Diameter
-                   << " Brightness = " << std::setprecision(2) << std::setw(5) << c.magnitude
-                   << " Delta = " << std::setw(5) << c.drop
-                   << " Uncertainty = " << std::setprecision(3) << std::setw(5)
-                   << c.angularUncertainty * kDegPerRad * 3600 << "( " << std::setprecision(0)
-                   << std::setw(3) << c.uncertaintyKm << " )"
-                   << "\n";
-                PrintSunMoonLine(c);
-                os << KTZDateTime(t, 0) << "\n"
-                   << "\n";
-                if (outputType == kOutputScene) {
-                    PrintCameraLine(s, t);
-                } else if (outputType == kOutputPath) {
-                    os << kTextPathHeader << "\n";
-                } else if (outputType == kOutputTable) {
-                    os << kTextTableHeader << "\n";
-                }
+                PrintEventHeader(*this, asteroid, star, starNumber, p0, place, u, tEt, t,
+                                 outputType);
             } else if (TraceStarNumber != starNumber) {
                 os << kTextTwoStars << "\n";
             }
@@ -400,27 +446,7 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
         if (axisKm < radiusKm) {
             if (TraceStarNumber == -1) {
                 TraceStarNumber = starNumber;
-                const StepCircumstances c =
-                    ComputeCircumstances(*this, asteroid, star, p0, s, u, tEt, t);
-                // The extra header shows the star moved by proper motion alone.
-                const double raDeg = (star->pmRA * years + star->RA) * kDegPerRad;
-                const double decDeg = (star->pmDec * years + star->Dec) * kDegPerRad;
-                os << std::fixed << kTextStartExtra << "\n" << kTextStartEvent << "\n";
-                os << "Asteroid: " << asteroid->ID << " " << asteroid->Name << "\n";
-                os << "Star: " << starNumber << " Mv=" << std::setprecision(2) << std::setw(5)
-                   << star->Mv / 100.0 << " RA = " << std::setprecision(6) << std::setw(9)
-                   << KTZAngle(raDeg / 15, 4) << " Dec = " << std::setprecision(6) << std::setw(9)
-                   << KTZAngle(decDeg, 4) << " RA = " << std::setprecision(6) << raDeg
-                   << " Dec = " << decDeg << "\n";
-                os << "Diameter = " << std::setprecision(6) << asteroid->Diameter
-                   << " Brightness = " << std::setprecision(2) << std::setw(5) << c.magnitude
-                   << " Delta = " << std::setw(5) << c.drop
-                   << " Uncertainty = " << std::setprecision(6)
-                   << c.angularUncertainty * kDegPerRad * 3600 << "( " << c.uncertaintyKm << " )"
-                   << "\n";
-                PrintSunMoonLine(c);
-                os << "\n";
-                PrintCameraLine(s, t);
+                PrintExtraHeader(*this, asteroid, star, starNumber, p0, place, u, tEt, t);
             } else if (TraceStarNumber != starNumber) {
                 os << kTextTwoStars << "\n";
             }
