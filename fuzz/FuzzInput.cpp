@@ -7,6 +7,8 @@
 #include <iostream>
 #include <streambuf>
 
+#include "QVModuleAppl.h"
+
 // Undefined behaviour stops a target like a crash, in the smoke run too (the
 // tree is built with recoverable checks).
 extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
@@ -38,6 +40,11 @@ std::string WriteInput(const uint8_t* data, size_t size) {
   }
   std::fclose(f);
   return path;
+}
+
+ktz::ktzquorvel::QVModuleAppl& Root() {
+    static ktz::ktzquorvel::QVModuleAppl root("project.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
+    return root;
 }
 
 void Require(bool condition, const char* promise) {

@@ -7,11 +7,20 @@
 #include <cstdint>
 #include <string>
 
+namespace ktz {
+namespace ktzquorvel {
+class QVModuleAppl;
+}  // namespace ktzquorvel
+}  // namespace ktz
+
 namespace fuzz {
 
 // Writes the bytes to this process's temporary file (overwritten on each call)
 // and returns its path.
 std::string WriteInput(const uint8_t* data, size_t size);
+
+// The root module of the targets, every key at its default, made once.
+ktz::ktzquorvel::QVModuleAppl& Root();
 
 // Aborts with the message on standard error unless the condition holds: the
 // targets' check of what a reader promises for any input.

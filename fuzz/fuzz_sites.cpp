@@ -8,11 +8,10 @@
 using namespace ktz::ktzquorvel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    static QVModuleAppl appl("project.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
     const std::string path = fuzz::WriteInput(bytes, size);
     fuzz::QuietStdout quiet;
     QVData data;
-    QVReadSitesData reader(appl.pQVSitesDataReaderSubModule, path);
+    QVReadSitesData reader(fuzz::Root().pQVSitesDataReaderSubModule, path);
     const int result = reader.Read(&data);
     fuzz::Require(result == 0 || result == 2, "sites result 0 or 2");
     // The later steps walk the sites as an array.

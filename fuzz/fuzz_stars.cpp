@@ -15,11 +15,10 @@ const std::uint32_t kFoundCapacity = 64;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    static QVModuleAppl appl("project.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
     const std::string path = fuzz::WriteInput(bytes, size);
     fuzz::QuietStdout quiet;
     QVData data;
-    QVTychoReader reader(appl.pQVTychoReadSubModule, path);
+    QVTychoReader reader(fuzz::Root().pQVTychoReadSubModule, path);
     fuzz::Require(reader.Read(&data) == 0, "catalogue result 0");
     QVStarData* stars = data.StarData;
     fuzz::Require(stars != nullptr && stars->Count <= stars->Capacity,

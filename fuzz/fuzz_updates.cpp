@@ -9,11 +9,10 @@
 using namespace ktz::ktzquorvel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    static QVModuleAppl appl("project.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
     const std::string path = fuzz::WriteInput(bytes, size);
     fuzz::QuietStdout quiet;
     QVData data;
-    QVReadUpdatesData reader(appl.pQVUpdatesDataReaderSubModule, path);
+    QVReadUpdatesData reader(fuzz::Root().pQVUpdatesDataReaderSubModule, path);
     const int result = reader.Read(&data);
     fuzz::Require(result == 0 || result == 2, "updates result 0 or 2");
     data.GetUpdateData()->FindUpdate(1, 53000.0);
