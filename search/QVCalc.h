@@ -156,6 +156,22 @@ public:
     int SaveOccultationEvent(QVAsteroid* asteroid, QVStar* star, QVEventData* events,
                              int axisOnEarth, double begin, double end, double maxDuration,
                              double dT);
+    // Sky circumstances of an event or a trace step.
+    struct Circumstances {
+        double magnitude;           // asteroid V magnitude
+        double drop;                // magnitude drop of the combined light
+        double uncertaintyKm;       // combined uncertainty of the shadow path
+        double angularUncertainty;  // radians
+        double sunDistance;         // radians, star to Sun
+        double moonDistance;        // radians, star to Moon
+        double moonPhase;           // percent illuminated
+    };
+    // Circumstances at ET tEt (UTC t) of the asteroid at positionAu
+    // (geocentric equatorial) before the star of flattened direction s; u
+    // (km) is the asteroid's distance along s.
+    Circumstances ComputeCircumstances(const QVAsteroid* asteroid, const QVStar* star,
+                                       const KTZVector& positionAu, const KTZVector& s, double u,
+                                       double tEt, double t) const;
     // The nine event parameters (see QVEvent); 1 when the series fails.
     int CalculateParameters(QVAsteroid* asteroid, QVStar* star, int degree, const double* cx,
                             const double* cy, const double* cz, double dT, double begin,
@@ -185,6 +201,8 @@ public:
                            double maxDuration, double starRA, double starDec, double moonPhase,
                            double sunDistance, double moonDistance, double magnitude,
                            double drop, double uncertaintyKm);
+    // "Sun dist = ... Moon phase = ...%" line; distances in radians.
+    static void PrintSunMoonLine(double sunDistance, double moonDistance, double moonPhase);
     // Fields after the time of a centre-line table line: longitude and
     // latitude (radians) with their parts, altitudes (radians), duration.
     static void PrintTableFields(double lon, double lat, double starAlt, double sunAlt,

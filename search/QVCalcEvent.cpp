@@ -196,24 +196,37 @@ int QVCalc::CalculateParameters(QVAsteroid* asteroid, QVStar* star, int degree, 
     starRA = star->pmRA * years + star->RA;
     starDec = star->pmDec * years + star->Dec;
     const KTZVector s = StarDirection(starRA, starDec);
+    const Circumstances c =
+        ComputeCircumstances(asteroid, star, a, s, Dot(FlattenedKm(a), s), tEt, mid);
+    magnitude = c.magnitude;
+    drop = c.drop;
+    moonPhase = c.moonPhase;
+    sunDistance = c.sunDistance;
+    moonDistance = c.moonDistance;
+    uncertaintyKm = c.uncertaintyKm;
+    angularUncertainty = c.angularUncertainty;
+    return 0;
+}
 
+QVCalc::Circumstances QVCalc::ComputeCircumstances(const QVAsteroid* asteroid, const QVStar* star,
+                                                   const KTZVector& positionAu, const KTZVector& s,
+                                                   double u, double tEt, double t) const
+{
+    Circumstances c;
     const KTZVector sun = Ephemeris->GetSunGeocentric(tEt);
     const KTZVector moon = Ephemeris->GetMoonGeocentric(tEt);
-    const KTZVector flat(a.x, a.y, a.z / kAxisRatio);
-
-    magnitude = AsteroidMagnitude(asteroid, sun, flat);
+    const KTZVector flat(positionAu.x, positionAu.y, positionAu.z / kAxisRatio);
+    c.magnitude = AsteroidMagnitude(asteroid, sun, flat);
     const double starMag = star->Mv / 100.0;
-    drop = std::log10(std::pow(2.512, starMag) + std::pow(2.512, magnitude)) / kLog10Pogson -
-           starMag;
+    c.drop = std::log10(std::pow(2.512, starMag) + std::pow(2.512, c.magnitude)) / kLog10Pogson -
+             starMag;
+    c.uncertaintyKm = CombinedUncertainty(c.angularUncertainty, star->Mv,
+                                          asteroid->EphemerisUncertainty * u, t, u);
     const KTZVector moonToSun = sun - moon;
-    moonPhase = (Dot(moonToSun, -moon) / (moon.Length() * moonToSun.Length()) + 1) * 50;
-    sunDistance = std::acos(Dot(sun / sun.Length(), s));
-    moonDistance = std::acos(Dot(moon / moon.Length(), s));
-
-    const double u = Dot(flat * AU, s);
-    uncertaintyKm = CombinedUncertainty(angularUncertainty, star->Mv,
-                                        asteroid->EphemerisUncertainty * u, mid, u);
-    return 0;
+    c.moonPhase = (Dot(moonToSun, -moon) / (moon.Length() * moonToSun.Length()) + 1) * 50;
+    c.sunDistance = std::acos(Dot(sun / sun.Length(), s));
+    c.moonDistance = std::acos(Dot(moon / moon.Length(), s));
+    return c;
 }
 
 double QVCalc::AsteroidMagnitude(const QVAsteroid* asteroid, const KTZVector& sun,

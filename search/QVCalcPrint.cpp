@@ -14,6 +14,7 @@
 #include "KTZMathConst.h"
 #include "KTZMatrix.h"
 #include "QVCalc.h"
+#include "QVCalcText.h"
 #include "QVModuleCalc.h"
 #include "QVStar.h"
 
@@ -25,13 +26,8 @@ using ktzastroalg::Gmst;
 
 namespace {
 
-const char* const kStartLine = "------------------------ Start event -------------------------------";
-const char* const kEndLine = "--------------------------- End event ---------------------------------";
 const char* const kTableHeader =
     "     Date/Time          Long                    Lat               Star alt Sun alt   Durat";
-const char* const kPathHeader = "Quorvel Shadow Path";
-
-enum { kOutputTable = 0, kOutputPath = 2 };
 
 // Degrees, minutes and seconds of an angle in degrees: "(", degrees, "o",
 // minutes, "'", seconds.
@@ -68,6 +64,14 @@ void QVCalc::PrintPathLine(double t, const double angles[10], double duration)
     os << std::setprecision(1) << duration << "\n";
 }
 
+void QVCalc::PrintSunMoonLine(double sunDistance, double moonDistance, double moonPhase)
+{
+    std::cout << std::fixed << "Sun dist = " << std::setprecision(1) << std::setw(5)
+              << sunDistance * kDegPerRad << " Moon dist = " << std::setw(5)
+              << moonDistance * kDegPerRad << " Moon phase = " << std::setw(5) << moonPhase << "%"
+              << "\n";
+}
+
 void QVCalc::PrintEventSummary(int32_t asteroidNumber, const std::string& asteroidName,
                                uint8_t catalogue, int32_t starNumber, int16_t starMv,
                                double diameter, double angularUncertainty, double begin,
@@ -91,9 +95,7 @@ void QVCalc::PrintEventSummary(int32_t asteroidNumber, const std::string& astero
        << " Delta = " << std::setw(5) << drop << " Uncertainty = " << std::setprecision(3)
        << std::setw(5) << angularUncertainty * kDegPerRad * 3600 << "( " << std::setprecision(0)
        << std::setw(3) << uncertaintyKm << " )" << "\n";
-    os << "Sun dist = " << std::setprecision(1) << std::setw(5) << sunDistance * kDegPerRad
-       << " Moon dist = " << std::setw(5) << moonDistance * kDegPerRad
-       << " Moon phase = " << std::setw(5) << moonPhase << "%" << "\n";
+    PrintSunMoonLine(sunDistance, moonDistance, moonPhase);
     os << KTZDateTime((begin + end) / 2, 0) << "\n";
     os << "\n";
 }
@@ -109,7 +111,7 @@ int QVCalc::PrintOccultationEvent(int32_t asteroidNumber, const std::string& ast
                                   double drop, double uncertaintyKm)
 {
     std::ostream& os = std::cout;
-    os << kStartLine << "\n";
+    os << kStartEventLine << "\n";
     PrintEventSummary(asteroidNumber, asteroidName, catalogue, starNumber, starMv, diameter,
                       angularUncertainty, begin, end, maxDuration, starRA, starDec, moonPhase,
                       sunDistance, moonDistance, magnitude, drop, uncertaintyKm);
@@ -126,7 +128,7 @@ int QVCalc::PrintOccultationEvent(int32_t asteroidNumber, const std::string& ast
     const int outputType = Module->GetOutputType();
     const double sunElev = Module->GetSunElev();
     if (outputType == kOutputTable) os << kTableHeader << "\n";
-    else if (outputType == kOutputPath) os << kPathHeader << "\n";
+    else if (outputType == kOutputPath) os << kShadowPathHeader << "\n";
 
     if (end >= begin) {
         bool previousOnEarth = false;
@@ -191,7 +193,7 @@ int QVCalc::PrintOccultationEvent(int32_t asteroidNumber, const std::string& ast
             previousOnEarth = true;
         }
     }
-    os << kEndLine << "\n" << std::flush;
+    os << kEndEventLine << "\n" << std::flush;
     return 0;
 }
 

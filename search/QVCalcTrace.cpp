@@ -19,6 +19,7 @@
 #include "QVAstOrbCalc.h"
 #include "QVAsteroid.h"
 #include "QVCalc.h"
+#include "QVCalcText.h"
 #include "QVModuleCalc.h"
 #include "QVStar.h"
 #include "QVStarData.h"
@@ -35,8 +36,6 @@ namespace {
 constexpr double kBoxHalfWidth = 0.03490658503988659;
 // Milliarcseconds per radian.
 constexpr double kMasPerRad = 206264806.24709636;
-// log10(2.512), the Pogson ratio of the magnitude scale.
-constexpr double kLog10Pogson = 0.40001963506515853;
 // A scene marker on every this many on-Earth calls.
 constexpr int32_t kMarkerPeriod = 10;
 // Height of the scene camera above the point that has the star at zenith.
@@ -48,18 +47,13 @@ constexpr int kSceneDecimals = 5;
 // by less than this many scan steps.
 constexpr double kNeighbourSteps = 1.5;
 
-enum { kOutputTable = 0, kOutputScene = 1, kOutputPath = 2 };
-
 // Texts written directly to standard output.
-const std::string kTextStartEvent = std::string(24, '-') + " Start event " + std::string(31, '-');
-const std::string kTextEndEvent = std::string(27, '-') + " End event " + std::string(33, '-');
 const std::string kTextStartExtra =
     std::string(30, '=') + " Start extra event " + std::string(31, '=');
 const std::string kTextEndExtra = std::string(26, '=') + " End extra event " + std::string(31, '=');
 const std::string kTextTableHeader = std::string(5, ' ') + "Date/Time" + std::string(12, ' ') +
                                      "Long" + std::string(20, ' ') + "Lat" + std::string(15, ' ') +
                                      "Star alt Sun alt" + std::string(3, ' ') + "Durat";
-const char* const kTextPathHeader = "Quorvel Shadow Path";
 const char* const kTextTwoStars = "WARNING: two stars event";
 const char* const kTextOrbitFailed = "ERROR: pQVAstOrbCalc->ProcessAsteroid";
 const char* const kTextTooManyNear = "WARNING: too many stars 1";
@@ -84,51 +78,6 @@ void SelectStarsInBox(const QVStarData* stars, double raMin, double decMin, doub
         }
         candidates[count++] = star;
     }
-}
-
-// Sky circumstances of one trace step, as the event parameters define them.
-struct StepCircumstances {
-    double magnitude;           // asteroid V magnitude
-    double drop;                // magnitude drop of the combined light
-    double uncertaintyKm;       // combined uncertainty of the shadow path
-    double angularUncertainty;  // radians
-    double sunDistance;         // radians, star to Sun
-    double moonDistance;        // radians, star to Moon
-    double moonPhase;           // percent illuminated
-};
-
-// Circumstances at ET tEt (UTC t) of the asteroid at p0 (geocentric
-// equatorial AU) before the star of flattened direction s; u (km) is the
-// asteroid's distance along s.
-StepCircumstances ComputeCircumstances(const QVCalc& calc, const QVAsteroid* asteroid,
-                                       const QVStar* star, const KTZVector& p0, const KTZVector& s,
-                                       double u, double tEt, double t)
-{
-    StepCircumstances c;
-    const KTZVector sun = calc.Ephemeris->GetSunGeocentric(tEt);
-    const KTZVector moon = calc.Ephemeris->GetMoonGeocentric(tEt);
-    const KTZVector flat(p0.x, p0.y, p0.z / QVCalc::kAxisRatio);
-    c.magnitude = QVCalc::AsteroidMagnitude(asteroid, sun, flat);
-    const double starMag = star->Mv / 100.0;
-    c.drop = std::log10(std::pow(2.512, starMag) + std::pow(2.512, c.magnitude)) / kLog10Pogson -
-             starMag;
-    c.uncertaintyKm = QVCalc::CombinedUncertainty(c.angularUncertainty, star->Mv,
-                                                  asteroid->EphemerisUncertainty * u, t, u);
-    const KTZVector moonToSun = sun - moon;
-    c.moonPhase = (QVCalc::Dot(moonToSun, -moon) / (moon.Length() * moonToSun.Length()) + 1) * 50;
-    c.sunDistance = std::acos(QVCalc::Dot(sun / sun.Length(), s));
-    c.moonDistance = std::acos(QVCalc::Dot(moon / moon.Length(), s));
-    return c;
-}
-
-// "Sun dist = ... Moon phase = ...%" line.
-void PrintSunMoonLine(const StepCircumstances& c)
-{
-    std::cout << std::fixed << "Sun dist = " << std::setprecision(1) << std::setw(5)
-              << c.sunDistance * kDegPerRad << " Moon dist = " << std::setw(5)
-              << c.moonDistance * kDegPerRad << " Moon phase = " << std::setw(5) << c.moonPhase
-              << "%"
-              << "\n";
 }
 
 // Camera line of the scene: 2000 units above the point where the star of
@@ -171,13 +120,14 @@ void PrintEventHeader(const QVCalc& calc, const QVAsteroid* asteroid, const QVSt
                       double tEt, double t, int outputType)
 {
     std::ostream& os = std::cout;
-    const StepCircumstances c = ComputeCircumstances(calc, asteroid, star, p0, place.s, u, tEt, t);
+    const QVCalc::Circumstances c =
+        calc.ComputeCircumstances(asteroid, star, p0, place.s, u, tEt, t);
     const KTZVector earth = calc.Ephemeris->GetEarthBarycentric(tEt);
     const double raDeg = place.alpha * kDegPerRad;
     const double decDeg = place.delta * kDegPerRad;
     const double raCatDeg = star->RA * kDegPerRad;
     const double decCatDeg = star->Dec * kDegPerRad;
-    os << std::fixed << kTextStartEvent << "\n";
+    os << std::fixed << kStartEventLine << "\n";
     os << "Asteroid: " << asteroid->ID << " " << asteroid->Name << "\n";
     os << "Star: " << CatalogueName(star->Catalogue) << " " << starNumber
        << " Mv=" << std::setprecision(2) << std::setw(5) << star->Mv / 100.0 << "\n";
@@ -204,13 +154,13 @@ void PrintEventHeader(const QVCalc& calc, const QVAsteroid* asteroid, const QVSt
        << std::setw(5) << c.angularUncertainty * kDegPerRad * 3600 << "( " << std::setprecision(0)
        << std::setw(3) << c.uncertaintyKm << " )"
        << "\n";
-    PrintSunMoonLine(c);
+    QVCalc::PrintSunMoonLine(c.sunDistance, c.moonDistance, c.moonPhase);
     os << KTZDateTime(t, 0) << "\n"
        << "\n";
     if (outputType == kOutputScene) {
         PrintCameraLine(place.s, t);
     } else if (outputType == kOutputPath) {
-        os << kTextPathHeader << "\n";
+        os << kShadowPathHeader << "\n";
     } else if (outputType == kOutputTable) {
         os << kTextTableHeader << "\n";
     }
@@ -223,10 +173,11 @@ void PrintExtraHeader(const QVCalc& calc, const QVAsteroid* asteroid, const QVSt
                       double tEt, double t)
 {
     std::ostream& os = std::cout;
-    const StepCircumstances c = ComputeCircumstances(calc, asteroid, star, p0, place.s, u, tEt, t);
+    const QVCalc::Circumstances c =
+        calc.ComputeCircumstances(asteroid, star, p0, place.s, u, tEt, t);
     const double raDeg = (star->pmRA * place.years + star->RA) * kDegPerRad;
     const double decDeg = (star->pmDec * place.years + star->Dec) * kDegPerRad;
-    os << std::fixed << kTextStartExtra << "\n" << kTextStartEvent << "\n";
+    os << std::fixed << kTextStartExtra << "\n" << kStartEventLine << "\n";
     os << "Asteroid: " << asteroid->ID << " " << asteroid->Name << "\n";
     os << "Star: " << starNumber << " Mv=" << std::setprecision(2) << std::setw(5)
        << star->Mv / 100.0 << " RA = " << std::setprecision(6) << std::setw(9)
@@ -238,7 +189,7 @@ void PrintExtraHeader(const QVCalc& calc, const QVAsteroid* asteroid, const QVSt
        << " Delta = " << std::setw(5) << c.drop << " Uncertainty = " << std::setprecision(6)
        << c.angularUncertainty * kDegPerRad * 3600 << "( " << c.uncertaintyKm << " )"
        << "\n";
-    PrintSunMoonLine(c);
+    QVCalc::PrintSunMoonLine(c.sunDistance, c.moonDistance, c.moonPhase);
     os << "\n";
     PrintCameraLine(place.s, t);
 }
@@ -460,7 +411,7 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
 
     if (starNumber == TraceStarNumber) {
         TraceStarNumber = -1;
-        os << (ifExtraRadius != 0 ? kTextEndExtra : kTextEndEvent) << "\n" << std::flush;
+        os << (ifExtraRadius != 0 ? kTextEndExtra : kEndEventLine) << "\n" << std::flush;
     }
 }
 
