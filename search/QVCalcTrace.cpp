@@ -329,14 +329,20 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
                 const KTZVector f = p - s * u;
                 double duration = 0.0;
                 if (neighbour) {
-                    ShadowEdgePoints(TracePreviousAxisPoint, f, s, TracePreviousTime, halfWidth,
-                                     edges[0], edges[1], edges[2], edges[3]);
+                    // Both edge pairs lie at the previous time: one matrix
+                    // and sidereal angle serve them.
+                    const double Tprevious = (TracePreviousTime - kMjdJ2000) / kDaysPerCentury;
+                    const KTZMatrix mPrevious = DateMatrix(Tprevious);
+                    const double thetaPrevious =
+                        ApparentSiderealAngle(TracePreviousTime, Tprevious);
+                    ShadowEdgePoints(TracePreviousAxisPoint, f, s, mPrevious, thetaPrevious,
+                                     halfWidth, edges[0], edges[1], edges[2], edges[3]);
                     duration = ShadowDuration(s, x, TracePreviousShadowPoint, asteroid->Diameter,
                                               t - TracePreviousTime);
                     double theta = 0.0;
                     const double sigma = CombinedUncertainty(
                         theta, star->Mv, asteroid->EphemerisUncertainty * u, t, u);
-                    ShadowEdgePoints(TracePreviousAxisPoint, f, s, TracePreviousTime,
+                    ShadowEdgePoints(TracePreviousAxisPoint, f, s, mPrevious, thetaPrevious,
                                      halfWidth + sigma, edges[4], edges[5], edges[6], edges[7]);
                 }
                 if (outputType == kOutputScene) {
