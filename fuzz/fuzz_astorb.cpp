@@ -1,6 +1,8 @@
 // Asteroid orbit file reader on arbitrary bytes, in both of its selections:
-// every line (with orbit updates for the first asteroids at hand), and one
-// line taking the configured orbit.
+// every line (with orbit updates for the first asteroids at hand), a range of
+// one line from inside the file, and one line taking the configured orbit.
+#include <limits>
+
 #include "FuzzInput.h"
 #include "QVAstOrbReadSubModule.h"
 #include "QVAstOrbReader.h"
@@ -12,11 +14,14 @@ using namespace ktz::ktzquorvel;
 namespace {
 
 const int kOneAsteroid = 2;
+const int kRangeLine = 3;
 
-QVModuleAppl* NewRoot(int asteroidNumber) {
+QVModuleAppl* NewRoot(int asteroidNumber, int firstLine, int lastLine) {
     auto* appl = new QVModuleAppl("project.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
     appl->AsteroidNumber = asteroidNumber;
-    appl->IfOneAsteroid = asteroidNumber;
+    appl->IfOneAsteroid = asteroidNumber != 0 ? asteroidNumber : firstLine == lastLine;
+    appl->StartAsteroidNumber = firstLine;
+    appl->EndAsteroidNumber = lastLine;
     appl->ObservationEpoch = 60000.0;
     appl->OrbitA = 2.5;
     return appl;
@@ -40,11 +45,13 @@ void Read(QVModuleAppl* appl, const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    static QVModuleAppl* everyLine = NewRoot(0);
-    static QVModuleAppl* oneLine = NewRoot(kOneAsteroid);
+    static QVModuleAppl* everyLine = NewRoot(0, 1, std::numeric_limits<int>::max());
+    static QVModuleAppl* rangeLine = NewRoot(0, kRangeLine, kRangeLine);
+    static QVModuleAppl* oneLine = NewRoot(kOneAsteroid, 1, 1);
     const std::string path = fuzz::WriteInput(bytes, size);
     fuzz::QuietStdout quiet;
     Read(everyLine, path);
+    Read(rangeLine, path);
     Read(oneLine, path);
     return 0;
 }
