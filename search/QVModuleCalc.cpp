@@ -35,7 +35,7 @@ int QVAstOrbSubModule::Warning(int code, const std::string& extra, ktzlib::KTZAb
 }
 
 QVModuleCalc::QVModuleCalc(QVCalcSubModule* parent)
-    : KTZModule("QVCalc", parent), pParent(parent)
+    : QVDateWindowModule("QVCalc", parent), pParent(parent)
 {
     ChebMakerSubModule = new QVChebMakerSubModule(this);
     AstOrbSubModule = new QVAstOrbSubModule(this);
@@ -58,12 +58,6 @@ std::string QVModuleCalc::MessageText(int code) const
 }
 
 const std::string& QVModuleCalc::GetJPLEphemFilePath() const { return pParent->GetJPLEphemFilePath(); }
-int QVModuleCalc::GetStartYear() const { return pParent->GetStartYear(); }
-int QVModuleCalc::GetStartMonth() const { return pParent->GetStartMonth(); }
-int QVModuleCalc::GetStartDay() const { return pParent->GetStartDay(); }
-int QVModuleCalc::GetEndYear() const { return pParent->GetEndYear(); }
-int QVModuleCalc::GetEndMonth() const { return pParent->GetEndMonth(); }
-int QVModuleCalc::GetEndDay() const { return pParent->GetEndDay(); }
 int QVModuleCalc::GetAsteroidNumber() const { return pParent->GetAsteroidNumber(); }
 int QVModuleCalc::GetScanStep() const { return pParent->GetScanStep(); }
 int QVModuleCalc::GetIfExtraRadius() const { return pParent->GetIfExtraRadius(); }

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "KTZModule.h"
 #include "KTZSubModule.h"
+#include "QVDateWindowModule.h"
 
 namespace ktz {
 namespace ktzquorvel {
@@ -35,7 +35,7 @@ public:
     int Warning(int code, const std::string& extra, ktzlib::KTZAbsModule* source) override;
 };
 
-class QVModuleCalc : public ktzlib::KTZModule {
+class QVModuleCalc : public QVDateWindowModule {
 public:
     // Codes of the message table.
     enum {
@@ -61,14 +61,9 @@ public:
 
     QVCalcSubModule* GetParent() const { return pParent; }
 
-    // Configuration, unchanged from the search's submodule.
+    // Configuration, unchanged from the search's submodule; the date window
+    // comes from the base.
     const std::string& GetJPLEphemFilePath() const;
-    int GetStartYear() const;
-    int GetStartMonth() const;
-    int GetStartDay() const;
-    int GetEndYear() const;
-    int GetEndMonth() const;
-    int GetEndDay() const;
     int GetAsteroidNumber() const;
     int GetScanStep() const;
     int GetIfExtraRadius() const;

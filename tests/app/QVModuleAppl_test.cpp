@@ -13,9 +13,13 @@
 #include "QVAstOrbReadSubModule.h"
 #include "QVCalcSubModule.h"
 #include "QVConfig.h"
+#include "QVDateWindowModule.h"
 #include "QVEventDataReaderSubModule.h"
 #include "QVEventDataWriterSubModule.h"
 #include "QVModuleAppl.h"
+#include "QVModuleCalc.h"
+#include "QVModuleEventDataReader.h"
+#include "QVModuleEventDataWriter.h"
 #include "QVTychoReadSubModule.h"
 #include "support/ScratchDir.h"
 
@@ -116,6 +120,29 @@ TEST(QVModuleApplTest, ConfiguredValuesAndDerivedEndDateReachEverySubmodule) {
     EXPECT_EQ(root->pQVTychoReadSubModule->GetMaxMv(), 11.5);
 }
 
+
+TEST(QVModuleApplTest, WorkerModulesReadTheDateWindowOfTheirSubmodule) {
+    ScratchDir dir;
+    std::unique_ptr<QVModuleAppl> root(NewRoot());
+    ASSERT_EQ(Init(*root, dir, "",
+                   "int StartYear 2010\nint StartMonth 6\nint StartDay 15\n"
+                   "int EndYear 2011\nint EndMonth 7\nint EndDay 20\n"),
+              0);
+    const ktz::ktzquorvel::QVModuleCalc calc(root->pQVCalcSubModule);
+    const ktz::ktzquorvel::QVModuleEventDataReader reader(root->pQVEventDataReaderSubModule);
+    const ktz::ktzquorvel::QVModuleEventDataWriter writer(root->pQVEventDataWriterSubModule);
+    for (const ktz::ktzquorvel::QVDateWindowModule* m :
+         {static_cast<const ktz::ktzquorvel::QVDateWindowModule*>(&calc),
+          static_cast<const ktz::ktzquorvel::QVDateWindowModule*>(&reader),
+          static_cast<const ktz::ktzquorvel::QVDateWindowModule*>(&writer)}) {
+        EXPECT_EQ(m->GetStartYear(), 2010);
+        EXPECT_EQ(m->GetStartMonth(), 6);
+        EXPECT_EQ(m->GetStartDay(), 15);
+        EXPECT_EQ(m->GetEndYear(), 2011);
+        EXPECT_EQ(m->GetEndMonth(), 7);
+        EXPECT_EQ(m->GetEndDay(), 20);
+    }
+}
 TEST(QVModuleApplTest, FailingProjectFileKeepsDefaultFileValuesOnly) {
     ScratchDir dir;
     std::unique_ptr<QVModuleAppl> root(NewRoot());

@@ -10,9 +10,10 @@ namespace ktzquorvel {
 
 class QVDateWindowSubModule;
 
-// A module whose parent is one of the application's date-window submodules
-// (QVEventDataReaderSubModule, QVEventDataWriterSubModule): the events-file
-// reader's and writer's modules read the configured dates through it.
+// A worker's module whose parent is one of the application's date-window
+// submodules (QVCalcSubModule, QVEventDataReaderSubModule,
+// QVEventDataWriterSubModule): the search's and the events-file reader's and
+// writer's modules read the configured dates through it.
 class QVDateWindowModule : public ktzlib::KTZModule {
 public:
     QVDateWindowModule(const std::string& name, ktzlib::KTZSubModule* parent);

@@ -1,6 +1,5 @@
 #include "QVDateWindowModule.h"
 
-// The application submodules live in app/, beside the root module.
 #include "QVApplSubModule.h"
 
 namespace ktz {
