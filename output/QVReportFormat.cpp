@@ -6,6 +6,7 @@
 
 #include "KTZAngle.h"
 #include "KTZDateTime.h"
+#include "QVPos.h"
 
 namespace ktz {
 namespace ktzquorvel {
@@ -39,6 +40,23 @@ std::string FormatText(const char* format, ...)
     va_end(args);
     text.resize(static_cast<std::size_t>(length));
     return text;
+}
+
+void AddSiteLimitLines(const QVPos& site, const char* eol, std::string* lines, int& n)
+{
+    lines[n++] = FormatText("Maximal Distance = %5.1f", site.MaxDistance) + eol;
+    if (HasStarMagnitudeLimit(site.MaxStarMagnitude)) {
+        lines[n++] =
+            FormatText("Maximal Mv = %5.2f", static_cast<double>(site.MaxStarMagnitude)) + eol;
+    }
+    lines[n++] = FormatText("Minimal Duration = %5.1fs", site.MinDuration) + eol;
+    lines[n++] = FormatText("Maximal Sun Elevation = %4.1f", site.MaxSunElevation) + eol;
+    lines[n++] = FormatText("Minimal drop: %4.1f", site.MinDrop) + eol;
+    lines[n++] = FormatText("Minimal probability: %4.1f", site.MinProbability) + eol;
+    lines[n++] = FormatText("Minimal probability in nearest point: %4.1f",
+                            site.MinCenterProbability) +
+                 eol;
+    lines[n++] = FormatText("Minimal star elevation: %4.1f", site.MinStarElevation) + eol;
 }
 
 QVDmsParts SplitDegrees(double value)

@@ -6,6 +6,8 @@
 namespace ktz {
 namespace ktzquorvel {
 
+class QVPos;
+
 // Helpers shared by the site reports.
 
 // Credit line of the report headers.
@@ -21,6 +23,11 @@ bool HasStarMagnitudeLimit(float maxStarMagnitude);
 // printf-style formatting into a string ("C" locale number forms); a field
 // that needs more characters than its width gets them.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The site's limits of a report header, Maximal Distance to Minimal star
+// elevation (Maximal Mv only when HasStarMagnitudeLimit), one line each
+// ending in eol, stored from lines[n] on; n is moved past them.
+void AddSiteLimitLines(const QVPos& site, const char* eol, std::string* lines, int& n);
 
 // A value in degrees (or hours) split into parts by DmsFromDegrees: the sign
 // stands on the first nonzero part.

@@ -118,18 +118,7 @@ int QVWritePositionData::WriteLtxHeader(QVPos* site, ktzlib::KTZOStrFile* file,
     items[n++] = "\\noindent Observation point: " + EscapeLatex(site->Name) + "\\newline\n";
     items[n++] = "EMail: " + EscapeLatex(site->EMail) + "\\newline\n";
     items[n++] = SitePositionLine(site);
-    items[n++] = FormatText("Maximal Distance = %5.1f\\newline\n", site->MaxDistance);
-    if (HasStarMagnitudeLimit(site->MaxStarMagnitude)) {
-        items[n++] = FormatText("Maximal Mv = %5.2f\\newline\n",
-                                static_cast<double>(site->MaxStarMagnitude));
-    }
-    items[n++] = FormatText("Minimal Duration = %5.1fs\\newline\n", site->MinDuration);
-    items[n++] = FormatText("Maximal Sun Elevation = %4.1f\\newline\n", site->MaxSunElevation);
-    items[n++] = FormatText("Minimal drop: %4.1f\\newline\n", site->MinDrop);
-    items[n++] = FormatText("Minimal probability: %4.1f\\newline\n", site->MinProbability);
-    items[n++] = FormatText("Minimal probability in nearest point: %4.1f\\newline\n",
-                            site->MinCenterProbability);
-    items[n++] = FormatText("Minimal star elevation: %4.1f\\newline\n", site->MinStarElevation);
+    AddSiteLimitLines(*site, "\\newline\n", items, n);
     items[n++] = "Program: " + EscapeLatex(identity) + "\\newline\n" + kReportCredit +
                  "\\newline\n";
     items[n++] = FormatText("Events number: %u\\newline\n\n", count);

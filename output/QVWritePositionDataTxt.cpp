@@ -71,17 +71,7 @@ int QVWritePositionData::WriteTxtHeader(QVPos* site, ktzlib::KTZOStrFile* file,
     lines[n++] = "Observation point: " + site->Name + " EMail: " + site->EMail + "\n";
     lines[n++] = FormatText("Longitude = %7.3f (", longitude) + HeaderDms(longitude) +
                  FormatText(") Latitude = %7.3f (", latitude) + HeaderDms(latitude) + ")\n";
-    lines[n++] = FormatText("Maximal Distance = %5.1f\n", site->MaxDistance);
-    if (HasStarMagnitudeLimit(site->MaxStarMagnitude)) {
-        lines[n++] = FormatText("Maximal Mv = %5.2f\n", static_cast<double>(site->MaxStarMagnitude));
-    }
-    lines[n++] = FormatText("Minimal Duration = %5.1fs\n", site->MinDuration);
-    lines[n++] = FormatText("Maximal Sun Elevation = %4.1f\n", site->MaxSunElevation);
-    lines[n++] = FormatText("Minimal drop: %4.1f\n", site->MinDrop);
-    lines[n++] = FormatText("Minimal probability: %4.1f\n", site->MinProbability);
-    lines[n++] = FormatText("Minimal probability in nearest point: %4.1f\n",
-                            site->MinCenterProbability);
-    lines[n++] = FormatText("Minimal star elevation: %4.1f\n", site->MinStarElevation);
+    AddSiteLimitLines(*site, "\n", lines, n);
     lines[n++] = "Program: " + identity + "\n";
     lines[n++] = std::string(kReportCredit) + "\n";
     lines[n++] = FormatText("Events number: %u\n\n\n", count);
