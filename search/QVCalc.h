@@ -122,6 +122,13 @@ public:
     static void ShadowEdgePoints(const KTZVector& a0, const KTZVector& a1, const KTZVector& s,
                                  const KTZMatrix& m, double theta, double w, double& lon1,
                                  double& lat1, double& lon2, double& lat2);
+    // Both edge pairs of a shadow-path line at time t (UTC): edges holds
+    // lon1, lat1, lon2, lat2 of half width w, then of w + sigma, DBL_MAX
+    // where the point is off the Earth.
+    void ShadowBandEdges(const KTZVector& a0, const KTZVector& a1, const KTZVector& s, double t,
+                         double w, double sigma, double edges[8]) const;
+    // The ten angles of PrintPathLine from the band edges and the centre.
+    static void PathLineAngles(const double edges[8], double lon, double lat, double angles[10]);
     // Annual parallax shifts (radians) of a star at tEt for parallax p
     // (radians); dRA is written only when cos(dec) is not 0.
     void StarParallaxCorrection(const QVStar* star, double tEt, double p, double& dDec,

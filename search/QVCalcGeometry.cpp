@@ -1,6 +1,7 @@
 // Shadow geometry on the Earth: the flattened frame, Earth-fixed longitude
 // and geodetic latitude of a shadow point, ground directions, annual
 // parallax and the edge points of a shadow band.
+#include <cfloat>
 #include <cmath>
 
 #include "KTZAngle.h"
@@ -94,6 +95,27 @@ void QVCalc::ShadowEdgePoints(const KTZVector& a0, const KTZVector& a1, const KT
         const KTZVector surface(flat.x, flat.y, flat.z * kAxisRatio);
         EarthFixedLonLat(surface, m, theta, *lons[side], *lats[side]);
     }
+}
+
+void QVCalc::ShadowBandEdges(const KTZVector& a0, const KTZVector& a1, const KTZVector& s,
+                             double t, double w, double sigma, double edges[8]) const
+{
+    for (int k = 0; k < 8; ++k) edges[k] = DBL_MAX;
+    // One matrix and sidereal angle serve both half widths.
+    const double T = (t - kMjdJ2000) / kDaysPerCentury;
+    const KTZMatrix m = DateMatrix(T);
+    const double theta = ApparentSiderealAngle(t, T);
+    ShadowEdgePoints(a0, a1, s, m, theta, w, edges[0], edges[1], edges[2], edges[3]);
+    ShadowEdgePoints(a0, a1, s, m, theta, w + sigma, edges[4], edges[5], edges[6], edges[7]);
+}
+
+void QVCalc::PathLineAngles(const double edges[8], double lon, double lat, double angles[10])
+{
+    // Outer, inner (first side), centre, inner, outer (other side);
+    // latitude before longitude.
+    const double order[10] = {edges[5], edges[4], edges[1], edges[0], lat,
+                              lon,      edges[3], edges[2], edges[7], edges[6]};
+    for (int k = 0; k < 10; ++k) angles[k] = order[k];
 }
 
 void QVCalc::StarParallaxCorrection(const QVStar* star, double tEt, double p, double& dDec,

@@ -168,19 +168,11 @@ int QVCalc::PrintOccultationEvent(int32_t asteroidNumber, const std::string& ast
                 const KTZVector axis = p - s * u;
                 if (previousOnEarth) {
                     const double tPrevious = tau - h;
-                    // Order of the line: outer, inner (first side), centre,
-                    // inner, outer (other side); latitude before longitude.
+                    double edges[8];
+                    ShadowBandEdges(axisPrevious, axis, s, tPrevious, diameter / 2,
+                                    uncertaintyKm, edges);
                     double v[10];
-                    for (double& value : v) value = DBL_MAX;
-                    const double T = (tPrevious - kMjdJ2000) / kDaysPerCentury;
-                    const KTZMatrix mEdge = DateMatrix(T);
-                    const double thetaEdge = ApparentSiderealAngle(tPrevious, T);
-                    ShadowEdgePoints(axisPrevious, axis, s, mEdge, thetaEdge, diameter / 2, v[3],
-                                     v[2], v[7], v[6]);
-                    ShadowEdgePoints(axisPrevious, axis, s, mEdge, thetaEdge,
-                                     diameter / 2 + uncertaintyKm, v[1], v[0], v[9], v[8]);
-                    v[4] = latPrevious;
-                    v[5] = lonPrevious;
+                    PathLineAngles(edges, lonPrevious, latPrevious, v);
                     bool complete = true;
                     for (double value : v) complete = complete && value != DBL_MAX;
                     if (complete) PrintPathLine(tPrevious, v, duration);

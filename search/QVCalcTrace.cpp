@@ -329,21 +329,13 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
                 const KTZVector f = p - s * u;
                 double duration = 0.0;
                 if (neighbour) {
-                    // Both edge pairs lie at the previous time: one matrix
-                    // and sidereal angle serve them.
-                    const double Tprevious = (TracePreviousTime - kMjdJ2000) / kDaysPerCentury;
-                    const KTZMatrix mPrevious = DateMatrix(Tprevious);
-                    const double thetaPrevious =
-                        ApparentSiderealAngle(TracePreviousTime, Tprevious);
-                    ShadowEdgePoints(TracePreviousAxisPoint, f, s, mPrevious, thetaPrevious,
-                                     halfWidth, edges[0], edges[1], edges[2], edges[3]);
                     duration = ShadowDuration(s, x, TracePreviousShadowPoint, asteroid->Diameter,
                                               t - TracePreviousTime);
                     double theta = 0.0;
                     const double sigma = CombinedUncertainty(
                         theta, star->Mv, asteroid->EphemerisUncertainty * u, t, u);
-                    ShadowEdgePoints(TracePreviousAxisPoint, f, s, mPrevious, thetaPrevious,
-                                     halfWidth + sigma, edges[4], edges[5], edges[6], edges[7]);
+                    ShadowBandEdges(TracePreviousAxisPoint, f, s, TracePreviousTime, halfWidth,
+                                    sigma, edges);
                 }
                 if (outputType == kOutputScene) {
                     for (int k = 0; k < 8; k += 2) {
@@ -354,9 +346,8 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
                     }
                 } else if (outputType == kOutputPath &&
                            std::none_of(edges, edges + 8, [](double v) { return v == DBL_MAX; })) {
-                    const double angles[10] = {
-                        edges[5],         edges[4], edges[1], edges[0], TracePreviousLat,
-                        TracePreviousLon, edges[3], edges[2], edges[7], edges[6]};
+                    double angles[10];
+                    PathLineAngles(edges, TracePreviousLon, TracePreviousLat, angles);
                     PrintPathLine(TracePreviousTime, angles, duration);
                 }
                 TracePreviousAxisPoint = f;
