@@ -18,8 +18,12 @@ printf 'int ScanStep 720\ndouble MaxMv 11.5\nstring SitesFilePath s.txt\n#\n\n' 
     > "$corpus/config/types.config"
 printf 'int StartYear 2023\r\ndouble ET_UT 69.184\r\n' > "$corpus/config/crlf.config"
 
+# Sites and updates: the examples, and a few of their lines with carriage
+# returns and tabs.
 cp "$top/examples/sites.txt" "$corpus/sites/sites.txt"
+grep -v '^#' "$top/examples/sites.txt" | head -3 | sed 's/  */\t/g; s/$/\r/' > "$corpus/sites/tabs_crlf.txt"
 cp "$top/examples/updates.txt" "$corpus/updates/updates.txt"
+grep -v '^#' "$top/examples/updates.txt" | head -3 | sed 's/  */\t/g; s/$/\r/' > "$corpus/updates/tabs_crlf.txt"
 
 # Orbit file: the fixture (268-byte records) and a few sample lines as
 # 269-byte records (carriage return before the newline).
