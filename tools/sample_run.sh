@@ -16,4 +16,5 @@ cp "$top/examples/run/quorvel.config" "$top/examples/run/search.config" \
 cp "$top/examples/run/sites.txt" "$top/examples/updates.txt" .
 "$top/build-plain/quorvel" search.config
 "$top/build-plain/quorvel" position.config
+echo
 echo "Sample outputs are in $top/sample: events.bin and the per-site .txt, .ltx and .htm reports."
