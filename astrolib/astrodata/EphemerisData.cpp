@@ -92,6 +92,7 @@ bool ReadRecord(EphemerisData* d, int n)
     if (n == d->currentRecord)
         return true;
     d->currentRecord = -1;
+    d->sunRecord = -1;
     const size_t bytes = sizeof(double) * static_cast<size_t>(d->ncoeff);
     if (!ReadAt(d->file, static_cast<long>(n) * d->recordSize, d->cache, bytes))
         return false;
@@ -180,6 +181,7 @@ EphemerisData* OpenEphemerisFile(const char* path, char* names, double* values)
     d->interp.np = 2;
     d->interp.nv = 3;
     d->currentRecord = -1;
+    d->sunRecord = -1;
 
     if (values) {
         if (!ReadAt(f, d->recordSize, values, sizeof(double) * static_cast<size_t>(d->ncon))) {
@@ -306,9 +308,15 @@ int EphemerisState(EphemerisData* d, const int list[13], double pv[13][6], doubl
     const double aufac = 1.0 / d->au;
     auto evaluate = [&](int item) {
         if (item == kSunItem) {
+            // The force model asks for every body at one time, each against
+            // the Sun: evaluate the Sun once per record and time.
+            if (d->sunRecord == n && d->sunTime == t[0])
+                return;
             EvaluateItem(d, item, t, 2, d->pvsun);
             for (double& v : d->pvsun)
                 v *= aufac;
+            d->sunRecord = n;
+            d->sunTime = t[0];
         } else if (list[item + 1] > 0) {
             EvaluateItem(d, item, t, list[item + 1], pv[item]);
             for (int j = 0; j < 6; ++j)

@@ -42,6 +42,8 @@ struct EphemerisData {
     int32_t swap;                 // 1: file byte order differs from the host's
     int32_t currentRecord;        // record in the cache, -1 for none
     double pvsun[6];              // barycentric Sun of the last evaluation, AU and AU/day
+    int32_t sunRecord;            // record and normalised time pvsun belongs to,
+    double sunTime;               // so that repeated requests at one time reuse it
     double* cache;                // -> record
     EphemerisInterpolation* interpolation;  // -> interp
     std::FILE* file;
