@@ -1,6 +1,8 @@
 #include "QVReadSitesData.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <locale>
 
 #include "KTZAngle.h"
@@ -129,7 +131,12 @@ int QVReadSitesData::ParseAngle(const std::string& field, float* degrees)
     if (!(in >> deg)) return kBadDegrees;
     if (!(in >> min)) return kBadMinutes;
     if (!(in >> sec)) return kBadSeconds;
-    *degrees = static_cast<float>(ktzmathlib::DegreesFromDms(deg, min, sec));
+    // A float field refuses a value out of its range; the seconds are read as
+    // a double, so the sum is held to the same rule (and its conversion kept
+    // defined) here.
+    const double value = ktzmathlib::DegreesFromDms(deg, min, sec);
+    if (!(std::fabs(value) <= std::numeric_limits<float>::max())) return kBadSeconds;
+    *degrees = static_cast<float>(value);
     return kAngleOk;
 }
 

@@ -194,6 +194,8 @@ TEST(QVReadSitesDataAngleTest, ParseAngle)
         {"1ox'2\"", 4, 99.0f},
         {"1o'2\"", 5, 99.0f},  // the blanks leave 1 and 2: no seconds
         {"1o2'x\"", 5, 99.0f},
+        {"0o0'1e300\"", 5, 99.0f},  // beyond a float, as "1e300" alone is
+        {"0o0'nan\"", 5, 99.0f},
     };
     for (const Case& c : cases) {
         float degrees = 99.0f;
