@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "KTZMathConst.h"
 #include "KTZVector.h"
 
 namespace ktz {
@@ -49,10 +50,10 @@ public:
     // Geocentric to geodetic latitude: phi = phic + k * sin(2 phic).
     static constexpr double kGeodeticCorrection = 0.0033580134808370897;
     // J2000 as MJD; days per Julian century and per Julian year.
-    static constexpr double kMjdJ2000 = 51544.5;
-    static constexpr double kDaysPerCentury = 36525.0;
-    static constexpr double kDaysPerYear = 365.25;
-    static constexpr double kSecondsPerDay = 86400.0;
+    static constexpr double kMjdJ2000 = ktzmathlib::kMjdJ2000;
+    static constexpr double kDaysPerCentury = ktzmathlib::kDaysPerCentury;
+    static constexpr double kDaysPerYear = ktzmathlib::kDaysPerYear;
+    static constexpr double kSecondsPerDay = ktzmathlib::kSecondsPerDay;
     // One arcminute (radians): margin of the daily star box.
     static constexpr double kArcminute = 0.0002908882086657216;
 

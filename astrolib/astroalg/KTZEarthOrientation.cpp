@@ -43,8 +43,7 @@ const int kEtMinusUtFirstRow = -7;
 const double kEtMinusUtFirstT = -1.75;
 const double kEtMinusUtLastT = 0.05;
 
-// GMST 1982 (seconds of time) and the radians per second of time, 2pi/86400.
-const double kSecondsPerDay = 86400.0;
+// GMST 1982: the radians per second of time, 2pi/86400.
 const double kRadPerSecondOfTime = 7.27220521664304e-5;
 
 }  // namespace
@@ -157,12 +156,12 @@ void EtMinusUt(double T, double& deltaTSec, bool& valid)
 double Gmst(double mjd)
 {
     const double mjd0 = std::floor(mjd);
-    const double utSec = kSecondsPerDay * (mjd - mjd0);
-    const double T0 = (mjd0 - 51544.5) / 36525.0;
-    const double T = (mjd - 51544.5) / 36525.0;
+    const double utSec = ktzmathlib::kSecondsPerDay * (mjd - mjd0);
+    const double T0 = (mjd0 - ktzmathlib::kMjdJ2000) / ktzmathlib::kDaysPerCentury;
+    const double T = (mjd - ktzmathlib::kMjdJ2000) / ktzmathlib::kDaysPerCentury;
     const double gmstSec = 24110.54841 + 8640184.812866 * T0 + 1.0027379093 * utSec +
                            (0.093104 - 0.0000062 * T) * T * T;
-    return kRadPerSecondOfTime * ktzmathlib::Modulo(gmstSec, kSecondsPerDay);
+    return kRadPerSecondOfTime * ktzmathlib::Modulo(gmstSec, ktzmathlib::kSecondsPerDay);
 }
 
 }  // namespace ktzastroalg

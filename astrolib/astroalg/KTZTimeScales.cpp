@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "KTZMathConst.h"
+
 namespace ktz {
 namespace ktzastroalg {
 
 namespace {
 
-const double kDaySec = 86400.0;
+const double kDaySec = ktzmathlib::kSecondsPerDay;
 // ET - TAI, seconds.
 const double kEtMinusTaiSec = 32.184;
 // Backward day steps of a UTC normalisation before it gives up.

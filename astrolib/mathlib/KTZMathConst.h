@@ -17,6 +17,12 @@ constexpr double kDegPerRad = 57.29577951308232;
 // Arcseconds per radian, and radians per arcsecond.
 constexpr double kArcsecPerRad = 206264.80624709636;
 constexpr double kRadPerArcsec = 4.84813681109536e-6;
+// J2000.0 as a Modified Julian Date; days per Julian century and year;
+// seconds per day.
+constexpr double kMjdJ2000 = 51544.5;
+constexpr double kDaysPerCentury = 36525.0;
+constexpr double kDaysPerYear = 365.25;
+constexpr double kSecondsPerDay = 86400.0;
 
 // Sine and cosine of one angle from one library call.
 inline void SinCos(double angle, double& s, double& c)
