@@ -57,7 +57,14 @@ const char* const kLtxColumnHeads[] = {
     "Az &\n",
     "Dist &\nAlt &\nDist &\nAlt &\nPhase (\\%)&\n$\\sigma_{km}$\n\\\\\n\\hline\n\n",
 };
-const char* const kLtxPageEnd = "\\end{tabular}\n\\end{sideways}\n}\n\\nopagebreak\n\n";
+// Each table page ends its sheet: the turned tabular is taller than the text
+// height, so a page run on after it is set off the sheet. The \unskip and the
+// paragraph end of \newpage drop the two blanks after the tabular, which the
+// line breaker would otherwise set on a line (and a sheet) of their own when
+// a full page is wider than the line; \clearpage would add a blank sheet after
+// each page, as the sheet is already cut at the glue of its \newpage.
+const char* const kLtxPageEnd =
+    "\\end{tabular}\n\\end{sideways}\n}\n\\unskip\\newpage\n\n";
 const char* const kLtxDocumentEnd = "\\end{document}\n";
 
 // Rows of one page.

@@ -262,7 +262,9 @@ def ltx_report(site, events):
                           "%6.1f" % (pe["sunAltitude"] * DEG), "%5.1f" % (pe["moonDistance"] * DEG),
                           "%6.1f" % (pe["moonAltitude"] * DEG), "%5.1f" % pe["moonPhase"]]
                 out.append(" &\n".join(cells) + " &\n %7.0f\n\\\\\n\n\\hline\n\n" % pe["uncertainty"])
-            out.append("\\end{tabular}\n\\end{sideways}\n}\n\\nopagebreak\n\n")
+            # Every table page ends its sheet; the \unskip drops the blank after
+            # the tabular that would be set on an empty line of its own.
+            out.append("\\end{tabular}\n\\end{sideways}\n}\n\\unskip\\newpage\n\n")
     out.append("\\end{document}\n")
     return "".join(out)
 

@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libbenchmark-dev liberfa-dev
       python3 python3-numpy python3-casacore casacore-data-jpl-de405 kstars-data
       clang-14 libclang-rt-14-dev libfuzzer-14-dev
-      texlive-latex-base texlive-latex-extra texlive-science chromium)
+      texlive-latex-base texlive-latex-extra texlive-science poppler-utils chromium)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,8 +1,13 @@
-// The LaTeX report compiles with pdflatex and the HTML report renders in a
+// The LaTeX report compiles with pdflatex and shows every table page on a
+// sheet of its own with all its rows, and the HTML report renders in a
 // headless browser, also when the site's texts try to inject markup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,17 +30,106 @@ using report_test::ReadFile;
 const std::string kLatexAttack = "\\input{/etc/hostname}\\end{document}$^_&%#~{";
 const std::string kHtmlAttack = "<script>document.title='owned'</script><b>x</b>&amp;";
 
+// One table page: its numbers in the page head, and the date, asteroid
+// number and time of each row.
+struct TablePage {
+    int table = 0;
+    int page = 0;
+    std::vector<std::string> rows;   // "date number"
+    std::vector<std::string> times;  // "hh:mm:ss"
+};
+
+// The first integer after marker in text, or 0.
+int NumberAfter(const std::string& text, const std::string& marker)
+{
+    const std::size_t at = text.find(marker);
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + marker.size());
+}
+
+// The table pages as the LaTeX source holds them.
+std::vector<TablePage> SourcePages(const std::string& ltx)
+{
+    const std::string headEnd = "$\\sigma_{km}$\n\\\\\n\\hline\n\n";
+    const std::string rowEnd = "\n\\\\\n\n\\hline\n\n";
+    std::vector<TablePage> pages;
+    for (std::size_t at = ltx.find("\\begin{sideways}"); at != std::string::npos;
+         at = ltx.find("\\begin{sideways}", at + 1)) {
+        const std::string chunk = ltx.substr(at, ltx.find("\\end{tabular}", at) - at);
+        TablePage page;
+        page.table = NumberAfter(chunk, "\nTable ");
+        page.page = NumberAfter(chunk, "\nPage ");
+        for (std::size_t row = chunk.find(headEnd) + headEnd.size(); row < chunk.size();
+             row = chunk.find(rowEnd, row) + rowEnd.size()) {
+            // "yyyy/mm/dd hh:mm:ss &\nnumber name &\n..."
+            const std::size_t number = chunk.find(" &\n", row) + 3;
+            page.rows.push_back(chunk.substr(row, 10) + " " +
+                                chunk.substr(number, chunk.find(' ', number) - number));
+            page.times.push_back(chunk.substr(row + 11, 8));
+        }
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+// Every match of pattern in text: the whole match, or its groups joined by
+// a blank.
+std::vector<std::string> Matches(const std::string& text, const std::string& pattern)
+{
+    std::vector<std::string> found;
+    const std::regex re(pattern);
+    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) {
+        std::string match = it->size() > 1 ? (*it)[1].str() : it->str();
+        for (std::size_t g = 2; g < it->size(); ++g) {
+            match += " " + (*it)[g].str();
+        }
+        found.push_back(match);
+    }
+    return found;
+}
+
+// The sheets of a compiled report as a reader sees them: the text of each
+// page (pdftotext keeps the layout, rows on lines, and ends each page with a
+// form feed) read as table pages.
+std::vector<TablePage> SheetPages(const std::string& text, std::vector<std::string>& sheets)
+{
+    sheets.clear();
+    for (std::size_t at = 0, next; (next = text.find('\f', at)) != std::string::npos;
+         at = next + 1) {
+        sheets.push_back(text.substr(at, next - at));
+    }
+    std::vector<TablePage> pages;
+    for (const std::string& sheet : sheets) {
+        TablePage page;
+        const std::vector<std::string> tables = Matches(sheet, "Table (\\d+)");
+        const std::vector<std::string> numbers = Matches(sheet, "Page (\\d+)");
+        // One caption of each kind a sheet, or the sheet is not one table page.
+        page.table = tables.size() == 1 ? std::stoi(tables[0]) : -static_cast<int>(tables.size());
+        page.page = numbers.size() == 1 ? std::stoi(numbers[0]) : -static_cast<int>(numbers.size());
+        page.rows = Matches(sheet, "(\\d{4}/\\d\\d/\\d\\d) +(\\d+)");
+        page.times = Matches(sheet, "\\b\\d\\d:\\d\\d:\\d\\d\\b");
+        pages.push_back(page);
+    }
+    return pages;
+}
+
 class ReportToolsTest : public report_test::ReportTest {
 protected:
     // Writes the reports of one site named name with the fixture's events
-    // repeated to count, every sort key, hostile e-mail and asteroid names.
-    void WriteReports(const std::string& name, const std::string& email, int count)
+    // repeated to count and numbered from 1000 (so that every row can be
+    // told apart), the given sort keys, a hostile e-mail and, with tallRows,
+    // a hostile asteroid name; without, names are cut to 9 characters, so
+    // that no LaTeX row is more than two lines high.
+    void WriteReports(const std::string& name, const std::string& email, int count,
+                      unsigned sortType = 511, bool tallRows = true)
     {
         const std::vector<PointEventSpec> fixture = FixtureEvents();
         std::vector<PointEventSpec> events;
         for (int i = 0; i < count; ++i) {
             PointEventSpec e = fixture[i % fixture.size()];
-            if (i == 1) {
+            e.number = 1000 + i;
+            if (!tallRows) {
+                e.name = e.name.substr(0, 9);
+            } else if (i == 1) {
                 e.name = kLatexAttack + kHtmlAttack;
             }
             events.push_back(e);
@@ -43,11 +137,37 @@ protected:
         QVData data;
         QVPos* site = LoadSite(data, events, name);
         site->EMail = email;
-        site->SortType = 511;
+        site->SortType = sortType;
         QVWritePositionData writer(&parent);
         testing::internal::CaptureStdout();
         EXPECT_EQ(writer.WritePositions(&data), 0);
         testing::internal::GetCapturedStdout();
+    }
+
+    // The sample's position run for its site Calabria (examples/run), over
+    // the events of the sample search that concern it (the passage of (319)
+    // Leona in front of Betelgeuse, tools/make_position_events.sh) and with
+    // the DE405 excerpt for 2023: the program writes Calabria.ltx.
+    void WriteCalabriaReport()
+    {
+        const std::string data = QUORVEL_TEST_DATA;
+        WriteText("quorvel.config", "string JPLEphemFilePath " + data +
+                                        "/jpl_de405-2023.bin\ndouble ET_UT 69.184\n"
+                                        "int ScanStep 1440\n");
+        WriteText("position.config",
+                  "int CalculationMode 0\nint StartYear 2023\nint StartMonth 12\n"
+                  "int StartDay 10\nint EndYear 2023\nint EndMonth 12\nint EndDay 14\n"
+                  "string InputEventsFilePath " + data + "/position_leona_events.bin\n"
+                  "string SitesFilePath sites.txt\n");
+        WriteText("sites.txt", "Calabria     calabria@example.org      7  3  16.52        "
+                               "39.93        100  12.0  0.5  -12  0.05  1  0  10\n");
+        EXPECT_EQ(Run("'" QUORVEL_EXE "' position.config > run.out 2>&1"), 0)
+            << ReadFile("run.out");
+    }
+
+    static void WriteText(const std::string& name, const std::string& text)
+    {
+        std::ofstream(name, std::ios::binary) << text;
     }
 
     // Runs a shell command in the working directory; its exit status.
@@ -58,20 +178,79 @@ protected:
     }
 };
 
-TEST_F(ReportToolsTest, LatexReportCompilesWithPdflatex)
+// Each table page of the compiled report is a sheet of its own that shows
+// its table and page numbers and every row the source gives it; no sheet
+// is left blank and no row is lost. The sample's site (one event, two
+// tables), one table of two pages, and nine tables of two pages. Twenty
+// rows fill the sheet's width when they are two lines high; the nine tables
+// keep to that, as their first pages are full.
+TEST_F(ReportToolsTest, LatexReportShowsEveryTablePageAndRow)
 {
     ASSERT_EQ(Run("command -v pdflatex > /dev/null"), 0) << "pdflatex is not installed";
-    WriteReports("site", kLatexAttack, 21);
-    ASSERT_TRUE(FileExists("site.ltx"));
-    ASSERT_EQ(Run("pdflatex -interaction=nonstopmode -halt-on-error -no-shell-escape site.ltx "
-                  "> pdflatex.out 2>&1"),
-              0)
-        << ReadFile("pdflatex.out");
-    EXPECT_TRUE(FileExists("site.pdf"));
-    const std::string log = ReadFile("site.log");
-    // No error line, and the injected \input was printed, not executed.
-    EXPECT_EQ(Occurrences(log, "\n! "), 0) << log;
-    EXPECT_EQ(log.find("/etc/hostname"), std::string::npos);
+    ASSERT_EQ(Run("command -v pdftotext > /dev/null"), 0)
+        << "pdftotext is not installed (poppler-utils, tools/setup.sh)";
+    struct Case {
+        const char* stem;
+        int events;
+        unsigned sortType;  // 0: the sample's Calabria
+        bool tallRows;
+        int tables;
+        int pagesPerTable;
+    } cases[] = {{"Calabria", 1, 0, false, 2, 1},
+                 {"one", 21, 1, true, 1, 2},
+                 {"nine", 25, 511, false, 9, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        if (c.sortType == 0) {
+            WriteCalabriaReport();
+        } else {
+            WriteReports(c.stem, kLatexAttack, c.events, c.sortType, c.tallRows);
+        }
+        const std::string stem = c.stem;
+        ASSERT_TRUE(FileExists(stem + ".ltx"));
+        ASSERT_EQ(Run("pdflatex -interaction=nonstopmode -halt-on-error -no-shell-escape " +
+                      stem + ".ltx > pdflatex.out 2>&1"),
+                  0)
+            << ReadFile("pdflatex.out");
+        const std::string log = ReadFile(stem + ".log");
+        // No error line, and the injected \input was printed, not executed.
+        EXPECT_EQ(Occurrences(log, "\n! "), 0) << log;
+        EXPECT_EQ(log.find("/etc/hostname"), std::string::npos);
+        ASSERT_EQ(Run("pdftotext -layout " + stem + ".pdf " + stem + ".pdf.txt"), 0);
+
+        const std::vector<TablePage> source = SourcePages(ReadFile(stem + ".ltx"));
+        ASSERT_EQ(source.size(), static_cast<std::size_t>(c.tables * c.pagesPerTable));
+        std::vector<std::string> sheets;
+        const std::vector<TablePage> shown = SheetPages(ReadFile(stem + ".pdf.txt"), sheets);
+        // The title page, then one sheet per table page.
+        EXPECT_EQ(shown.size(), 1 + source.size());
+        ASSERT_FALSE(sheets.empty());
+        EXPECT_NE(sheets[0].find("Events number: " + std::to_string(c.events)),
+                  std::string::npos)
+            << sheets[0];
+        for (std::size_t k = 0; k < source.size() && k + 1 < shown.size(); ++k) {
+            const TablePage& want = source[k];
+            const TablePage& got = shown[k + 1];
+            SCOPED_TRACE("sheet " + std::to_string(k + 2));
+            EXPECT_EQ(want.table, static_cast<int>(k) / c.pagesPerTable + 1);
+            EXPECT_EQ(want.page, static_cast<int>(k) % c.pagesPerTable + 1);
+            EXPECT_EQ(got.table, want.table);
+            EXPECT_EQ(got.page, want.page);
+            EXPECT_EQ(got.rows, want.rows);
+            EXPECT_EQ(got.times, want.times);
+        }
+        // Every event once in every table, in pages of 20 rows.
+        for (int t = 0; t < c.tables; ++t) {
+            std::set<std::string> events;
+            for (int p = 0; p < c.pagesPerTable; ++p) {
+                const TablePage& page = source[t * c.pagesPerTable + p];
+                const int rows = std::min(20, c.events - 20 * p);
+                EXPECT_EQ(page.rows.size(), static_cast<std::size_t>(rows));
+                events.insert(page.rows.begin(), page.rows.end());
+            }
+            EXPECT_EQ(events.size(), static_cast<std::size_t>(c.events)) << "table " << t + 1;
+        }
+    }
 }
 
 TEST_F(ReportToolsTest, HtmlReportRendersInHeadlessChromium)
