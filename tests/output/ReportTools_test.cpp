@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,18 +71,41 @@ std::vector<TablePage> SourcePages(const std::string& ltx)
     return pages;
 }
 
-// Every match of pattern in text: the whole match, or its groups joined by
-// a blank.
-std::vector<std::string> Matches(const std::string& text, const std::string& pattern)
+// Every piece of text of the given shape, not touching other digits; the
+// shape spells it with '#' for a digit, '*' for one or more digits and ' '
+// for one or more blanks (kept as one).
+std::vector<std::string> Matches(const std::string& text, const std::string& shape)
 {
+    auto digit = [&](std::size_t j) {
+        return j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]));
+    };
     std::vector<std::string> found;
-    const std::regex re(pattern);
-    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) {
-        std::string match = it->size() > 1 ? (*it)[1].str() : it->str();
-        for (std::size_t g = 2; g < it->size(); ++g) {
-            match += " " + (*it)[g].str();
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (at > 0 && digit(at - 1)) {
+            continue;
         }
-        found.push_back(match);
+        std::string match;
+        std::size_t j = at;
+        bool fits = true;
+        for (std::size_t i = 0; i < shape.size() && fits; ++i) {
+            const std::size_t from = j;
+            if (shape[i] == '#') {
+                fits = digit(j++);
+            } else if (shape[i] == '*') {
+                while (digit(j)) ++j;
+                fits = j > from;
+            } else if (shape[i] == ' ') {
+                while (j < text.size() && text[j] == ' ') ++j;
+                fits = j > from;
+            } else {
+                fits = j < text.size() && text[j++] == shape[i];
+            }
+            match += shape[i] == ' ' ? std::string(" ") : text.substr(from, j - from);
+        }
+        if (fits && !digit(j)) {
+            found.push_back(match);
+            at = j - 1;
+        }
     }
     return found;
 }
@@ -100,13 +123,15 @@ std::vector<TablePage> SheetPages(const std::string& text, std::vector<std::stri
     std::vector<TablePage> pages;
     for (const std::string& sheet : sheets) {
         TablePage page;
-        const std::vector<std::string> tables = Matches(sheet, "Table (\\d+)");
-        const std::vector<std::string> numbers = Matches(sheet, "Page (\\d+)");
+        const std::vector<std::string> tables = Matches(sheet, "Table *");
+        const std::vector<std::string> numbers = Matches(sheet, "Page *");
         // One caption of each kind a sheet, or the sheet is not one table page.
-        page.table = tables.size() == 1 ? std::stoi(tables[0]) : -static_cast<int>(tables.size());
-        page.page = numbers.size() == 1 ? std::stoi(numbers[0]) : -static_cast<int>(numbers.size());
-        page.rows = Matches(sheet, "(\\d{4}/\\d\\d/\\d\\d) +(\\d+)");
-        page.times = Matches(sheet, "\\b\\d\\d:\\d\\d:\\d\\d\\b");
+        page.table = tables.size() == 1 ? NumberAfter(tables[0], "Table ")
+                                        : -static_cast<int>(tables.size());
+        page.page = numbers.size() == 1 ? NumberAfter(numbers[0], "Page ")
+                                        : -static_cast<int>(numbers.size());
+        page.rows = Matches(sheet, "####/##/## *");
+        page.times = Matches(sheet, "##:##:##");
         pages.push_back(page);
     }
     return pages;
