@@ -181,7 +181,8 @@ TEST_F(QVCalcTraceTest, TableFollowsTheSearchedEventAndCreatesNoEvent)
     // The star place that the search stores with its event is the one the
     // trace takes at its first on-Earth step (printed to 1e-6 degree), some
     // minutes earlier: the parallax shift moves less than 0.1 mas in that
-    // time. The shift itself is a good part of the 0.5 arcsecond.
+    // time. The shift itself is some 150 mas (in December the Earth stands
+    // nearly between the Sun and Betelgeuse, which keeps it below 0.5").
     double raDeg = 0.0, decDeg = 0.0;
     const size_t second = header[3].find(" RA = ", 1);
     ASSERT_NE(second, std::string::npos) << header[3];
