@@ -104,8 +104,10 @@ def closest_approach(event, au):
 
 
 def speed(event, t, au):
-    h = 1.0 / SECONDS_PER_DAY
-    h = min(h, t - event["begin"], event["end"] - t) or h
+    """Speed (km/s) of the axis point at t, by central differences of a
+    second (less in a short event) inside the series' interval."""
+    h = min(1.0 / SECONDS_PER_DAY, (event["end"] - event["begin"]) / 4)
+    t = min(max(t, event["begin"] + h), event["end"] - h)
     a0, a1 = axis_point(event, t - h, au), axis_point(event, t + h, au)
     return norm([x - y for x, y in zip(a1, a0)]) / (2.0 * h * SECONDS_PER_DAY)
 
@@ -188,7 +190,9 @@ def ground_shift(new, old, au):
     return gap((lo + hi) / 2.0)
 
 
-TABLE = re.compile(r"^(\d{4})/(\d\d)/(\d\d) (\d\d):(\d\d):(\d\d) +(-?[\d.]+)\(.*?\"\) +(-?[\d.]+)\(")
+# A centre-line table line: date, time, longitude (...") latitude (...
+TABLE = re.compile(r"^(\d{4})/(\d\d)/(\d\d) (\d\d):(\d\d):(\d\d) +"
+                   r"(-?[\d.]+)\(.*?\"\) +(-?[\d.]+)\(")
 
 
 def mjd(year, month, day, hour, minute, second):

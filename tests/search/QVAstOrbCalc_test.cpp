@@ -58,9 +58,8 @@ TEST_F(QVAstOrbCalcTest, LightTimeSolvesItsEquationWithTheAsteroidEarlierAndTheE
 {
     QVCalc& c = CalcWithEphemeris();
     const std::unique_ptr<QVAstOrbCalc> orbit = MakeOrbit(c);
-    const KTZVector earth =
-        RotationX(kObliquityJ2000) * c.Ephemeris->GetPosition(KTZJPLEph::kEarth, KTZJPLEph::kSun,
-                                                              kEt);
+    const KTZVector earth = RotationX(kObliquityJ2000) *
+                            c.Ephemeris->GetPosition(KTZJPLEph::kEarth, KTZJPLEph::kSun, kEt);
     // Heliocentric ecliptic states (AU, AU/day, AU/day^2) with light times
     // from seconds to hours.
     const struct Case {
@@ -85,8 +84,8 @@ TEST_F(QVAstOrbCalcTest, LightTimeSolvesItsEquationWithTheAsteroidEarlierAndTheE
         // the Sun at that time, the Earth now; a millimetre allows for the
         // order of the sums. Taking the Earth one light time earlier too
         // would move the position by thousands of kilometres.
-        const KTZVector expected =
-            k.r - k.v * tau + k.a * (tau * tau / 2) + SunThenFromEarthNow(c.Ephemeris, kEt - tau, kEt);
+        const KTZVector expected = k.r - k.v * tau + k.a * (tau * tau / 2) +
+                                   SunThenFromEarthNow(c.Ephemeris, kEt - tau, kEt);
         EXPECT_NEAR((g - expected).Length() * c.AU, 0.0, 1e-6) << k.what;
     }
 }
