@@ -1,5 +1,7 @@
 #include "QVAstOrbCalc.h"
 
+#include <cmath>
+
 #include "KTZAstOrbCalc.h"
 #include "KTZAstOrbIntegFunction.h"
 #include "KTZEarthOrientation.h"
@@ -12,13 +14,22 @@ namespace ktzquorvel {
 
 using namespace ktzmathlib;
 using namespace ktzastroalg;
+using ktzastrodata::KTZJPLEph;
 
 namespace {
 
 const std::string kNoExtra;
 
-// Speed of light, AU per day.
-constexpr double kLightAuPerDay = 173.14;
+// Speed of light, km/s (exact by the definition of the metre).
+constexpr double kSpeedOfLightKmPerS = 299792.458;
+// The light-time iteration stops when tau changes by less than this (days);
+// the position is then taken at the last tau, whose residual in
+// |position| = c tau is smaller still by the asteroid's radial speed over c.
+constexpr double kLightTimeToleranceDays = 1e-9;
+// Each iteration shrinks the change of tau by the radial speed over c (below
+// 1e-3 for any body of the solar system), so four settle it; the bound stops
+// a state that is not a number, which never settles.
+constexpr int kMaxLightTimeIterations = 10;
 constexpr double kMjdJ2000 = QVCalc::kMjdJ2000;
 constexpr double kDaysPerCentury = QVCalc::kDaysPerCentury;
 constexpr double kSecondsPerDay = QVCalc::kSecondsPerDay;
@@ -64,11 +75,13 @@ QVAstOrbCalc::QVAstOrbCalc(ktzlib::KTZSubModule* parent, ktzastrodata::KTZJPLEph
       FallbackEtMinusUt(fallbackEtMinusUt),
       OutputEpoch(t2),
       Precession(PrecessionMatrixEcliptic(0.0, t2)),
-      EclipticToEquator(EclipticToEquatorialMatrix(t2))
+      EclipticToEquator(EclipticToEquatorialMatrix(t2)),
+      LightAuPerDay(0.0)
 {
     const KTZMatrix gauss = PrecessionMatrixEcliptic(t1, 0.0) * GaussVectors(o, i, w);
     try {
         const double gms = ephemeris->GetConstant("GMS");
+        LightAuPerDay = kSpeedOfLightKmPerS * kSecondsPerDay / ephemeris->GetAU();
         KTZVector r(0.0, 0.0, 0.0), v(0.0, 0.0, 0.0);
         EllipticOrbit(r, v, gms, m, a, e);
         Forces = new KTZAstOrbIntegFunction(ephemeris);
@@ -103,13 +116,38 @@ int QVAstOrbCalc::ProcessAsteroid(KTZVector& out, double t)
         Module->Error(QVModuleAstOrbCalc::kIntegration, kNoExtra, nullptr);
         return 2;
     }
+    // The integration stays at t; the light time goes back from there along
+    // the orbit to second order, with the force model's acceleration (the
+    // third-order term it leaves stays below a metre over an hour).
+    const double tEt = CurrentTime();
     const KTZVector r = Precession * Orbit->GetPosition();
     const KTZVector v = Precession * Orbit->GetVelocity();
-    KTZVector g = r + GeocentricSunEcliptic(CurrentTime());
-    // Light time: the asteroid as it was when the light left it.
-    g = g - v * (g.Length() / kLightAuPerDay);
-    out = EclipticToEquator * g;
+    const KTZVector a = Precession * Forces->HeliocentricAcceleration(Orbit->GetPosition(), tEt);
+    double tauDays = 0.0;
+    out = EclipticToEquator * LightTimePosition(r, v, a, tEt, tauDays);
     return 0;
+}
+
+KTZVector QVAstOrbCalc::LightTimePosition(const KTZVector& r, const KTZVector& v,
+                                          const KTZVector& a, double tEt, double& tauDays) const
+{
+    const KTZVector earth = Ephemeris->GetEarthBarycentric(tEt);
+    // The asteroid when the light left it, seen from where the Earth is now.
+    auto position = [&](double tau) {
+        const KTZVector sun =
+            Ephemeris->GetPosition(KTZJPLEph::kSun, KTZJPLEph::kBarycentre, tEt - tau);
+        return r - v * tau + a * (tau * tau / 2) + EquatorToEcliptic() * (sun - earth);
+    };
+    tauDays = 0.0;
+    KTZVector g = position(tauDays);
+    for (int i = 0; i < kMaxLightTimeIterations; ++i) {
+        const double next = g.Length() / LightAuPerDay;
+        const double change = std::fabs(next - tauDays);
+        tauDays = next;
+        g = position(tauDays);
+        if (change < kLightTimeToleranceDays) break;
+    }
+    return g;
 }
 
 double QVAstOrbCalc::CurrentTime() const { return Orbit->GetTime(); }

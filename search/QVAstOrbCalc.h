@@ -48,7 +48,7 @@ public:
     // Elements at epoch t0 (MJD ET): M, W, O, I in radians, E, A in AU;
     // fallbackEtMinusUt in seconds; t1 the elements' equinox and t2 the
     // output equinox in Julian centuries from J2000. Throws KTZJPLERR when
-    // the ephemeris lacks "GMS".
+    // the ephemeris lacks "GMS" or "AU".
     QVAstOrbCalc(ktzlib::KTZSubModule* parent, ktzastrodata::KTZJPLEph* ephemeris, double t0,
                  double m, double w, double o, double i, double e, double a,
                  double fallbackEtMinusUt, double t1, double t2);
@@ -57,9 +57,19 @@ public:
     QVAstOrbCalc(const QVAstOrbCalc&) = delete;
     QVAstOrbCalc& operator=(const QVAstOrbCalc&) = delete;
 
-    // Geocentric equatorial position (AU, light time applied) at MJD UTC t:
-    // 0, or 2 when the integration fails (out unchanged).
+    // Astrometric geocentric equatorial position (AU) at MJD UTC t: the
+    // asteroid one light time before t, the Earth at t. 0, or 2 when the
+    // integration fails (out unchanged).
     int ProcessAsteroid(ktzmathlib::KTZVector& out, double t);
+    // Astrometric geocentric ecliptic position (AU) at MJD ET tEt of an
+    // asteroid whose heliocentric ecliptic state at tEt is r (AU), v (AU/day)
+    // and a (AU/day^2): its heliocentric place r - v tau + a tau^2 / 2 plus
+    // the barycentric Sun, both at tEt - tau, minus the barycentric Earth at
+    // tEt; the light time tauDays (days) is solved from |position| = c tau.
+    ktzmathlib::KTZVector LightTimePosition(const ktzmathlib::KTZVector& r,
+                                            const ktzmathlib::KTZVector& v,
+                                            const ktzmathlib::KTZVector& a, double tEt,
+                                            double& tauDays) const;
     // Time of the integrated state, MJD ET.
     double CurrentTime() const;
     // Heliocentric ecliptic J2000 state as integrated (AU, AU/day).
@@ -77,6 +87,7 @@ public:
     ktzmathlib::KTZMatrix Precession;             // J2000 to the output ecliptic
     // Ecliptic J2000 to the output equator.
     ktzmathlib::KTZMatrix EclipticToEquator;
+    double LightAuPerDay;  // speed of light in the ephemeris' AU per day
 };
 
 }  // namespace ktzquorvel

@@ -134,6 +134,19 @@ public:
     // (radians); dRA is written only when cos(dec) is not 0.
     void StarParallaxCorrection(const QVStar* star, double tEt, double p, double& dDec,
                                 double& dRA) const;
+    // A star's place at a time: proper motion from J2000 and, when the star
+    // has a parallax, its annual parallax.
+    struct StarPlace {
+        double years = 0.0;          // Julian years from J2000 (ET)
+        double dRA = 0.0;            // parallax shifts, radians (0 without parallax)
+        double dDec = 0.0;           //
+        double alpha = 0.0;          // right ascension and declination, radians
+        double delta = 0.0;          //
+        KTZVector s{0.0, 0.0, 0.0};  // flattened direction of (alpha, delta)
+    };
+    // The place of star at tEt (MJD ET), as every scan, event and trace step
+    // takes it.
+    StarPlace StarPlaceAt(const QVStar* star, double tEt) const;
     // Position angle of motion m about direction d, in [0, 2pi).
     static double PositionAngle(const KTZVector& d, const KTZVector& m);
 

@@ -190,12 +190,14 @@ int QVCalc::CalculateParameters(QVAsteroid* asteroid, QVStar* star, int degree, 
         std::cout << "ERROR: CalculateParameters - pKTZCheb->Value1" << std::endl;
         return 1;
     }
-    // The event's own ET-UT at its middle.
+    // The star's place at the event's middle (its own ET-UT), with the
+    // annual parallax as the scans apply it: the stored place is the one the
+    // printed path, the events file and the site runs use.
     const double tEt = mid + EtMinusUtAt(mid) / kSecondsPerDay;
-    const double years = (tEt - kMjdJ2000) / kDaysPerYear;
-    starRA = star->pmRA * years + star->RA;
-    starDec = star->pmDec * years + star->Dec;
-    const KTZVector s = StarDirection(starRA, starDec);
+    const StarPlace place = StarPlaceAt(star, tEt);
+    starRA = place.alpha;
+    starDec = place.delta;
+    const KTZVector& s = place.s;
     const Circumstances c =
         ComputeCircumstances(asteroid, star, a, s, Dot(FlattenedKm(a), s), tEt, mid);
     magnitude = c.magnitude;

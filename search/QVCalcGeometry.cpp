@@ -129,6 +129,19 @@ void QVCalc::StarParallaxCorrection(const QVStar* star, double tEt, double p, do
     if (cosD != 0.0) dRA = (earth.x * sinA - earth.y * cosA) * p / cosD;
 }
 
+QVCalc::StarPlace QVCalc::StarPlaceAt(const QVStar* star, double tEt) const
+{
+    StarPlace place;
+    if (star->Parallax != 0) {
+        StarParallaxCorrection(star, tEt, star->Parallax, place.dDec, place.dRA);
+    }
+    place.years = (tEt - kMjdJ2000) / kDaysPerYear;
+    place.alpha = star->pmRA * place.years + star->RA + place.dRA;
+    place.delta = star->pmDec * place.years + star->Dec + place.dDec;
+    place.s = StarDirection(place.alpha, place.delta);
+    return place;
+}
+
 double QVCalc::PositionAngle(const KTZVector& d, const KTZVector& m)
 {
     const KTZVector ud = d / d.Length();

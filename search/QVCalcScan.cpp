@@ -93,13 +93,7 @@ int QVCalc::ScanStarForDay(QVAsteroid* asteroid, QVStar* star, QVEventData* even
     const double extraRadiusKm = Module->GetExtraRadius() * kEarthRadius;
 
     // Star place for the whole day, at its start in ET.
-    const double tEt = t0 + dT / kSecondsPerDay;
-    double dDec = 0.0, dRA = 0.0;
-    if (star->Parallax != 0) StarParallaxCorrection(star, tEt, star->Parallax, dDec, dRA);
-    const double years = (tEt - kMjdJ2000) / kDaysPerYear;
-    const double ra = star->pmRA * years + star->RA + dRA;
-    const double dec = star->pmDec * years + star->Dec + dDec;
-    const KTZVector s = StarDirection(ra, dec);
+    const KTZVector s = StarPlaceAt(star, t0 + dT / kSecondsPerDay).s;
 
     int k = 0;
     double t = t0;

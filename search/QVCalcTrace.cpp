@@ -103,21 +103,11 @@ void PrintScenePoint(const char* before, double lon, double lat, const char* aft
               << ", " << lon * kDegPerRad << after;
 }
 
-// A star's place at a trace step.
-struct StarPlace {
-    double years = 0.0;          // Julian years from J2000 (ET)
-    double dRA = 0.0;            // parallax shifts, radians
-    double dDec = 0.0;           //
-    double alpha = 0.0;          // proper motion and parallax applied
-    double delta = 0.0;          //
-    KTZVector s{0.0, 0.0, 0.0};  // flattened direction of (alpha, delta)
-};
-
 // Header of a trace event (the axis on the Earth): star and asteroid at the
 // step, then the heading of the configured output form.
 void PrintEventHeader(const QVCalc& calc, const QVAsteroid* asteroid, const QVStar* star,
-                      int32_t starNumber, const KTZVector& p0, const StarPlace& place, double u,
-                      double tEt, double t, int outputType)
+                      int32_t starNumber, const KTZVector& p0, const QVCalc::StarPlace& place,
+                      double u, double tEt, double t, int outputType)
 {
     std::ostream& os = std::cout;
     const QVCalc::Circumstances c =
@@ -169,8 +159,8 @@ void PrintEventHeader(const QVCalc& calc, const QVAsteroid* asteroid, const QVSt
 // Header of an extra event (the axis off the Earth within the widened
 // radius); the star is shown moved by proper motion alone.
 void PrintExtraHeader(const QVCalc& calc, const QVAsteroid* asteroid, const QVStar* star,
-                      int32_t starNumber, const KTZVector& p0, const StarPlace& place, double u,
-                      double tEt, double t)
+                      int32_t starNumber, const KTZVector& p0, const QVCalc::StarPlace& place,
+                      double u, double tEt, double t)
 {
     std::ostream& os = std::cout;
     const QVCalc::Circumstances c =
@@ -275,14 +265,7 @@ void QVCalc::TraceOneAsteroidStep(QVAsteroid* asteroid, const KTZVector& p0, QVS
     const int ifExtraRadius = Module->GetIfExtraRadius();
 
     // Star place at the step: proper motion and annual parallax.
-    StarPlace place;
-    if (star->Parallax != 0) {
-        StarParallaxCorrection(star, tEt, star->Parallax, place.dDec, place.dRA);
-    }
-    place.years = (tEt - kMjdJ2000) / kDaysPerYear;
-    place.alpha = star->pmRA * place.years + star->RA + place.dRA;
-    place.delta = star->pmDec * place.years + star->Dec + place.dDec;
-    place.s = StarDirection(place.alpha, place.delta);
+    const StarPlace place = StarPlaceAt(star, tEt);
     const KTZVector& s = place.s;
 
     const KTZVector p = FlattenedKm(p0);

@@ -4,6 +4,7 @@
 #include <erfa.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -44,12 +45,13 @@ struct Site {
     double minStarElevation;
 };
 
-// On the centre line over Calabria, 40 km north of it, 2000 km north of it
-// (southern Sweden) and in Tokyo, where the Sun is up at the time; the
+// On the centre line over Calabria (39.941 N at 16.52 E in the independent
+// prediction that the search's tests use), 40 km north of it, 2000 km north
+// of it (southern Sweden) and in Tokyo, where the Sun is up at the time; the
 // last two twice, once with the limit that rejects them and once without.
 const Site kSites[] = {
-    {"Centre", 16.52f, 39.889f, 100, -12, 10}, {"North40", 16.52f, 40.249f, 100, -12, 10},
-    {"Far", 16.52f, 57.875f, 500, -12, 10},    {"FarWide", 16.52f, 57.875f, 3000, -12, 10},
+    {"Centre", 16.52f, 39.941f, 100, -12, 10}, {"North40", 16.52f, 40.301f, 100, -12, 10},
+    {"Far", 16.52f, 57.927f, 500, -12, 10},    {"FarWide", 16.52f, 57.927f, 3000, -12, 10},
     {"Day", 139.69f, 35.69f, 20000, -12, -90}, {"DayAllowed", 139.69f, 35.69f, 20000, 90, -90},
 };
 
@@ -212,8 +214,15 @@ TEST_F(QVCalcPositionRunTest, DistancesAndNearestPointsFollowTheCentreLine)
         EXPECT_LE(pe->Distance - continuous, sampling) << name;
         EXPECT_GE(pe->Distance - continuous, -0.1) << name;
         EXPECT_NEAR((pe->Time - nearest->mjd) * 86400.0, 0.0, 1.5) << name;
-        EXPECT_NEAR(pe->Longitude / kDeg, nearest->lon, 0.01) << name;
-        EXPECT_NEAR(pe->Latitude / kDeg, nearest->lat, 0.01) << name;
+        // The nearest point is the printed centre at the scan step found.
+        // (Far from the line the least distance is flat over seconds, so
+        // the printed point nearest the site may be a step away from it.)
+        const auto same = std::find_if(line.begin(), line.end(), [&](const TableLine& t) {
+            return std::fabs(t.mjd - pe->Time) * 86400.0 < 0.5;
+        });
+        ASSERT_NE(same, line.end()) << name;
+        EXPECT_NEAR(pe->Longitude / kDeg, same->lon, 0.001) << name;
+        EXPECT_NEAR(pe->Latitude / kDeg, same->lat, 0.001) << name;
     }
     // 40 km north of a line that runs 3 degrees off east-west.
     EXPECT_NEAR(OnlyPointEvent("North40")->Distance, 40.0, 1.0);

@@ -184,19 +184,31 @@ TEST_F(QVCalcSearchTest, DefaultBoundsSelectPositiveSizesOnly)
 
 // ---- (319) Leona and Betelgeuse, 2023-12-12 -----------------------------
 
-// The independent prediction (same orbit, JPL solution 61 at MJD 59800, and
-// the same star position).
-constexpr double kClosestMjd = 60290.0 + (3600 + 16 * 60 + 50.4) / 86400;  // 01:16:50.4
-constexpr double kClosestKm = 3146.0;
-constexpr double kShadowSpeedKmS = 10.66;
+// The independent prediction, computed from first principles with the same
+// DE405, the orbit file's elements as its columns hold them (JPL solution 61
+// at MJD 59800, rounded) and the catalogue's star with its parallax and
+// proper motion, and the exact light time. (From the unrounded published
+// elements it gives 3145.8 km at 01:16:50.4: the file's rounding alone moves
+// the event by 0.9 s.)
+constexpr double kClosestMjd = 60290.0 + (3600 + 16 * 60 + 51.31) / 86400;  // 01:16:51.31
+constexpr double kClosestKm = 3146.7;
+constexpr double kShadowSpeedKmS = 10.661;
 struct CentreLinePoint {
     double lonDeg, latDeg, mjd;
 };
 const CentreLinePoint kCentreLine[] = {
-    {16.52, 39.93, 60290.0 + (3600 + 12 * 60 + 46) / 86400.0},  // 01:12:46
-    {-3.79, 38.25, 60290.0 + (3600 + 15 * 60 + 17) / 86400.0},  // 01:15:17
+    {16.52, 39.941, 60290.0 + (3600 + 12 * 60 + 46.95) / 86400.0},  // 01:12:46.95
+    {-3.79, 38.265, 60290.0 + (3600 + 15 * 60 + 17.86) / 86400.0},  // 01:15:17.86
 };
-constexpr double kKmPerDegree = 111.195;
+// The program's own approximations (its heliocentric force model, the
+// flattened Earth, the catalogue's star place in steps of 1e-7 degree) keep
+// it within a kilometre and 0.15 s of the prediction; a star place without
+// its parallax and a light time without the Sun's motion put it 5 km and
+// 0.7 s off.
+constexpr double kToleranceKm = 1.0;
+constexpr double kToleranceDays = 0.15 / 86400;
+// The speed is given to 1 m/s.
+constexpr double kSpeedToleranceKmS = 0.0015;
 
 class QVCalcLeonaTest : public SearchFixture {
 protected:
@@ -284,12 +296,12 @@ TEST_F(QVCalcLeonaTest, FindsTheOccultationOfBetelgeuse)
             closestMjd = t;
         }
     }
-    EXPECT_NEAR(kClosestKm, closestKm, 5.0);
-    EXPECT_NEAR(kClosestMjd, closestMjd, 1.0 / 86400);
+    EXPECT_NEAR(kClosestKm, closestKm, kToleranceKm);
+    EXPECT_NEAR(kClosestMjd, closestMjd, kToleranceDays);
     const double second = 1.0 / 86400;
     EXPECT_NEAR(kShadowSpeedKmS,
                 (axisPoint(closestMjd + second) - axisPoint(closestMjd - second)).Length() / 2,
-                0.01);
+                kSpeedToleranceKmS);
 
     // The centre line of the print-out (mean sidereal time, matrix at the
     // begin) where it crosses the two meridians of the prediction.
@@ -315,8 +327,8 @@ TEST_F(QVCalcLeonaTest, FindsTheOccultationOfBetelgeuse)
             (lon > ref.lonDeg ? lo : hi) = mid;
         }
         centre(lo, lon, lat);
-        EXPECT_NEAR(ref.mjd, lo, 1.0 / 86400) << ref.lonDeg;
-        EXPECT_LT(GroundKm(lon, lat, ref.lonDeg, ref.latDeg), 5.0) << ref.lonDeg;
+        EXPECT_NEAR(ref.mjd, lo, kToleranceDays) << ref.lonDeg;
+        EXPECT_LT(GroundKm(lon, lat, ref.lonDeg, ref.latDeg), kToleranceKm) << ref.lonDeg;
     }
 }
 

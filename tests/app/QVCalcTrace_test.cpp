@@ -25,6 +25,8 @@ constexpr double kDeg = 3.141592653589793 / 180.0;
 constexpr double kEarthRadiusKm = 6378.137;
 constexpr double kMinute = 1.0 / 1440.0;
 constexpr double kLeonaDiameterKm = 49.9;
+// The test star's parallax: 0.5 arcsecond in the catalogue's 0.0001 arcsecond.
+constexpr int16_t kParallaxUnits = 5000;
 
 const std::string kStartEvent =
     "------------------------ Start event -------------------------------";
@@ -95,11 +97,12 @@ protected:
     static void SetUpTestSuite()
     {
         dir = new ScratchDir;
-        // Betelgeuse without its annual parallax: the trace applies it, the
-        // event print-out does not, and the 7.6 mas would move the path by
-        // about 9 km.
-        const std::string star =
-            samplerun::WithoutParallax(samplerun::SampleStarRecord(samplerun::kBetelgeuse));
+        // Betelgeuse given a parallax of 0.5 arcsecond, 66 times its own:
+        // the trace corrects the star place of every step for it, the search
+        // that of the event, and a place without it would move the path by
+        // some 200 km.
+        const std::string star = samplerun::WithParallax(
+            samplerun::SampleStarRecord(samplerun::kBetelgeuse), kParallaxUnits);
         ASSERT_EQ(star.size(), 27u);
         const std::string catalogue = dir->Write("star.dat", star);
         const std::string twoStars =
@@ -174,6 +177,27 @@ TEST_F(QVCalcTraceTest, TableFollowsTheSearchedEventAndCreatesNoEvent)
     EXPECT_EQ(header[1], "Asteroid: 319 Leona             ");
     EXPECT_EQ(header[2], "Star: UNKNOWN 22 Mv= 0.45");
     EXPECT_EQ(header[10], "2023/12/12");
+
+    // The star place that the search stores with its event is the one the
+    // trace takes at its first on-Earth step (printed to 1e-6 degree), some
+    // minutes earlier: the parallax shift moves less than 0.1 mas in that
+    // time. The shift itself is some 150 mas (in December the Earth stands
+    // nearly between the Sun and Betelgeuse, which keeps it below 0.5").
+    double raDeg = 0.0, decDeg = 0.0;
+    const size_t second = header[3].find(" RA = ", 1);
+    ASSERT_NE(second, std::string::npos) << header[3];
+    ASSERT_EQ(std::sscanf(header[3].c_str() + second, " RA = %lf Dec =%lf", &raDeg, &decDeg), 2)
+        << header[3];
+    EXPECT_NEAR(event.starRA / kDeg, raDeg, 1e-6);
+    EXPECT_NEAR(event.starDec / kDeg, decDeg, 1e-6);
+    double parallaxMas = 0.0, alphaMas = 0.0, deltaMas = 0.0;
+    ASSERT_EQ(std::sscanf(header[6].c_str(),
+                          " Parallax = %lfmas ParallaxAlpha = %lfmas ParallaxDelta = %lfmas",
+                          &parallaxMas, &alphaMas, &deltaMas),
+              3)
+        << header[6];
+    EXPECT_EQ(parallaxMas, 500.0);
+    EXPECT_GT(std::hypot(alphaMas * std::cos(decDeg * kDeg), deltaMas), 100.0);
     EXPECT_EQ(header[11], "");
     EXPECT_EQ(header.back(),
               "     Date/Time            Long                    Lat               Star alt Sun "

@@ -64,10 +64,13 @@ inline std::string SampleStarRecord(int32_t starNumber)
     return "";
 }
 
-// The record with its parallax (int16 at offset 16) set to 0.
-inline std::string WithoutParallax(std::string record)
+// The record with its parallax (int16 at offset 16, little-endian, in
+// 0.0001 arcsecond) set to the value given.
+inline std::string WithParallax(std::string record, int16_t tenThousandthsArcsec)
 {
-    record[16] = record[17] = 0;
+    const uint16_t v = static_cast<uint16_t>(tenThousandthsArcsec);
+    record[16] = static_cast<char>(v & 0xff);
+    record[17] = static_cast<char>(v >> 8);
     return record;
 }
 
@@ -78,12 +81,14 @@ inline std::string WithStarNumber(std::string record, int32_t number)
     return record;
 }
 
-// One record of an events file: identity and interval.
+// One record of an events file: identity, interval and star place.
 struct EventInterval {
     int32_t asteroid;
     int32_t star;
     double begin;  // MJD UTC
     double end;
+    double starRA;  // radians
+    double starDec;
 };
 
 // The records of an events file (layout of the events-file format); false
@@ -116,7 +121,9 @@ inline bool ReadEventIntervals(const std::string& path, std::vector<EventInterva
         if (!get(&degree, 2)) return false;
         off += 24 * (degree + 1) + 8;
         if (!get(&e.begin, 8) || !get(&e.end, 8)) return false;
-        off += 4 + 9 * 8;
+        off += 4 + 8;
+        if (!get(&e.starRA, 8) || !get(&e.starDec, 8)) return false;
+        off += 7 * 8;
         events.push_back(e);
     }
     return off == b.size();
