@@ -65,6 +65,20 @@ Function Kepler()
     });
 }
 
+// A kink at every multiple of pi/3: y1' = |sin 3t|, y2' = y1.
+Function AbsSin3()
+{
+    return Function(2, [](const double* y, double* dy, double t) {
+        dy[1] = std::fabs(std::sin(3.0 * t));
+        dy[2] = y[1];
+    });
+}
+
+Function Stiff()
+{
+    return Function(1, [](const double* y, double* dy, double t) { dy[1] = -10000.0 * (y[1] - std::cos(t)); });
+}
+
 struct Call {
     double t, relerr, abserr;
     int iflag;
@@ -191,7 +205,7 @@ TEST(KTZDE, StepLimitAndStiffness)
     EXPECT_LT(r.t, tout);
 
     // A stiff equation keeps the order low and is reported as such.
-    Function stiff(1, [](const double* v, double* dv, double t) { dv[1] = -1e4 * (v[1] - std::cos(t)); });
+    Function stiff = Stiff();
     KTZDE des(&stiff);
     double z[2] = {0.0, 0.0};
     Call s{0.0, 1e-6, 1e-6, 1};
@@ -199,6 +213,25 @@ TEST(KTZDE, StepLimitAndStiffness)
     EXPECT_EQ(s.iflag, 5);
     EXPECT_LT(s.t, 100.0);
     EXPECT_NEAR(z[1], std::cos(s.t), 1e-3);
+
+    // Stiffness takes 50 consecutive steps of order <= 4 within one call.
+    // The kink problem's longest such stretches per call of 500 steps,
+    // counted in an instrumented copy of this integrator: 48, 46, 44, 47 at
+    // 1e-10 (so 4, not 5) and 62, 70, 53, 54 at 1e-12 (so 5).
+    struct Case {
+        double tol;
+        int flag;
+    } cases[] = {{1e-10, 4}, {1e-12, 5}};
+    for (const Case& c : cases) {
+        Function kink = AbsSin3();
+        KTZDE dk(&kink);
+        double u[3] = {0.0, 1.0, 1.0};
+        Call q{0.0, c.tol, c.tol, 1};
+        for (int call = 1; call <= 4; ++call) {
+            dk.Integrate(u, &q.t, &q.relerr, &q.abserr, &q.iflag, 1000.0, true);
+            EXPECT_EQ(q.iflag, c.flag) << "tol " << c.tol << " call " << call;
+        }
+    }
 }
 
 TEST(KTZDE, InvalidInputChangesNothing)
@@ -301,19 +334,6 @@ std::string Compress(const std::vector<int>& flags)
         i = j;
     }
     return out;
-}
-
-Function AbsSin3()
-{
-    return Function(2, [](const double* y, double* dy, double t) {
-        dy[1] = std::fabs(std::sin(3.0 * t));
-        dy[2] = y[1];
-    });
-}
-
-Function Stiff()
-{
-    return Function(1, [](const double* y, double* dy, double t) { dy[1] = -10000.0 * (y[1] - std::cos(t)); });
 }
 
 std::vector<double> Outputs(int n, const std::function<double(int)>& at)
