@@ -1,5 +1,5 @@
 // Asteroid orbit integration on the real DE405 file: the force model against
-// the ephemeris' own planetary motion, the two-body limit against the closed
+// an independent sum of its terms and the ephemeris' own planetary motion, the two-body limit against the closed
 // form, real asteroids, and the object's failure paths.
 #include "KTZAstOrbCalc.h"
 
@@ -129,9 +129,9 @@ TEST(KTZAstOrbCalc, ForceModelSumsEveryBodysTerm)
 {
     // The model's acceleration against a sum written here: the published
     // DE405 masses, body positions from the ephemeris' state interface, the
-    // ecliptic rotation from ERFA. The points lie near the Earth, in the main
-    // belt and near Jupiter's distance, where even Pluto's term is far above
-    // the rounding of the sum.
+    // ecliptic rotation from ERFA. The points lie near the Earth (large Earth
+    // and Moon terms), in the main belt and at Jupiter's distance (where even
+    // Pluto's term is far above the rounding of the sum).
     Fixture f(kExcerpt);
     // DE405 constants, AU^3/day^2 (and the Earth/Moon mass ratio).
     struct Constant {
