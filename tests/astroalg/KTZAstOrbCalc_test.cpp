@@ -1,6 +1,7 @@
 // Asteroid orbit integration on the real DE405 file: the force model against
-// an independent sum of its terms and the ephemeris' own planetary motion, the two-body limit against the closed
-// form, real asteroids, and the object's failure paths.
+// an independent sum of its terms and against the ephemeris' own planetary
+// motion, the two-body limit against the closed form, real asteroids, and the
+// object's failure paths.
 #include "KTZAstOrbCalc.h"
 
 #include <erfa.h>
