@@ -208,7 +208,8 @@ TEST_F(QuorvelApplTest, EveryNonZeroModeSearches) {
         EXPECT_EQ(run.status, 0) << mode << run.output;
         const size_t start = run.output.find("INFO: QVCalc Start calculation.\n");
         ASSERT_NE(start, std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("INFO: QVCalc Calculation has been finished.\n", start), std::string::npos)
+        EXPECT_NE(run.output.find("INFO: QVCalc Calculation has been finished.\n", start),
+                  std::string::npos)
             << run.output;
         EXPECT_TRUE(std::filesystem::exists(dir.File("out.bin"))) << mode;
     }
@@ -242,7 +243,8 @@ TEST_F(QuorvelApplTest, EphemerisFailureEndsTheRun) {
                     "\nint StartYear 2060\nint StartMonth 3\n"
                     "string OutputEventsFilePath out.bin\n");
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(EndsWith(run.output, "ERROR: The planetary ephemeris cannot serve this run, code 5.\n"))
+    EXPECT_TRUE(
+        EndsWith(run.output, "ERROR: The planetary ephemeris cannot serve this run, code 5.\n"))
         << run.output;
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
 }

@@ -170,7 +170,8 @@ TEST(KTZAstOrbCalc, ForceModelSumsEveryBodysTerm)
         double e[3] = {earth.x, earth.y, earth.z};
         eraRxp(toEcliptic, e, e);
         // 0.02 AU from the Earth (eight lunar distances), main belt, Jupiter's distance.
-        double points[3][3] = {{e[0] + 0.015, e[1] - 0.01, e[2] + 0.008}, {2.1, -1.6, 0.25}, {-4.4, 2.7, -0.35}};
+        double points[3][3] = {
+            {e[0] + 0.015, e[1] - 0.01, e[2] + 0.008}, {2.1, -1.6, 0.25}, {-4.4, 2.7, -0.35}};
         double seen[11] = {};  // per body, the largest 1 % of its term over the tolerance
         for (double* r : points) {
             double sum[3];
@@ -192,7 +193,8 @@ TEST(KTZAstOrbCalc, ForceModelSumsEveryBodysTerm)
             // The Sun's term dominates; its cube taken another way here gives
             // differences of up to 6e-16 of the total.
             const double tolerance = 1e-15 * eraPm(sum);
-            EXPECT_LT(eraPm(diff), tolerance) << "t " << t << " r " << r[0] << " " << r[1] << " " << r[2];
+            EXPECT_LT(eraPm(diff), tolerance)
+                << "t " << t << " r " << r[0] << " " << r[1] << " " << r[2];
             for (int i = 1; i <= 10; ++i)
                 seen[i] = std::max(seen[i], 0.01 * eraPm(terms[i]) / tolerance);
         }

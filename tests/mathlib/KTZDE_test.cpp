@@ -76,7 +76,9 @@ Function AbsSin3()
 
 Function Stiff()
 {
-    return Function(1, [](const double* y, double* dy, double t) { dy[1] = -10000.0 * (y[1] - std::cos(t)); });
+    return Function(1, [](const double* y, double* dy, double t) {
+        dy[1] = -10000.0 * (y[1] - std::cos(t));
+    });
 }
 
 struct Call {
@@ -320,7 +322,10 @@ TEST(KTZDE, PassingRule)
 namespace {
 
 // True when got is want or one of its two neighbouring doubles.
-bool WithinOneUlp(double got, double want) { return got == want || std::nextafter(want, got) == got; }
+bool WithinOneUlp(double got, double want)
+{
+    return got == want || std::nextafter(want, got) == got;
+}
 
 // Returned flags in the compressed form of the reference table: "2x20 4x1 2x2".
 std::string Compress(const std::vector<int>& flags)
@@ -374,24 +379,26 @@ TEST(KTZDE, ReferenceRunsOfTheMethod)
     };
     const double pi = kPi;
     const std::vector<double> oscStart = {0.95533648912560598, -0.29552020666133955};
+    const std::vector<double> unitSteps = Outputs(100, [](int i) { return double(i); });
     std::vector<double> kepBack = Outputs(20, [&](int i) { return (-2.0 * pi * i) / 4.0; });
     kepBack.push_back(-2.0);
     kepBack.push_back(3.0);
     const Case cases[] = {
-        {"osc_cont_1e-10", Oscillator, oscStart, 1e-10, 1e-10, Outputs(100, [](int i) { return double(i); }),
-         true, false, 1, 1663, "2x100", 100.0, {0.9734459621746212, 0.22891692116456436}, 1e-10},
-        {"osc_restart_1e-10", Oscillator, oscStart, 1e-10, 1e-10, Outputs(100, [](int i) { return double(i); }),
-         true, true, 1, 7184, "2x100", 100.0, {0.97344596002270445, 0.22891692525403398}, 1e-10},
-        {"osc_dense_1e-6", Oscillator, oscStart, 1e-6, 1e-6, Outputs(2000, [](int i) { return 0.01 * i; }),
-         true, false, 1, 177, "2x2000", 20.0, {0.12007000356163912, -0.99276730804733038},
-         9.9999999999999995e-07},
-        {"osc_nopass_1e-10", Oscillator, oscStart, 1e-10, 1e-10, Outputs(50, [](int i) { return 0.7 * i; }),
-         false, false, 1, 3276, "2x50", 35.0, {-0.73679350675638156, 0.67611783526799463}, 1e-10},
+        {"osc_cont_1e-10", Oscillator, oscStart, 1e-10, 1e-10, unitSteps, true, false, 1, 1663,
+         "2x100", 100.0, {0.9734459621746212, 0.22891692116456436}, 1e-10},
+        {"osc_restart_1e-10", Oscillator, oscStart, 1e-10, 1e-10, unitSteps, true, true, 1, 7184,
+         "2x100", 100.0, {0.97344596002270445, 0.22891692525403398}, 1e-10},
+        {"osc_dense_1e-6", Oscillator, oscStart, 1e-6, 1e-6,
+         Outputs(2000, [](int i) { return 0.01 * i; }), true, false, 1, 177, "2x2000", 20.0,
+         {0.12007000356163912, -0.99276730804733038}, 9.9999999999999995e-07},
+        {"osc_nopass_1e-10", Oscillator, oscStart, 1e-10, 1e-10,
+         Outputs(50, [](int i) { return 0.7 * i; }), false, false, 1, 3276, "2x50", 35.0,
+         {-0.73679350675638156, 0.67611783526799463}, 1e-10},
         {"kep0.6_cont_1e-12", Kepler,
          {-0.072752288508267454, 0.36801608018466631, 0.13882099712335713, -1.9015609946411096,
           -0.50917672119994195, 0.35327729936636337},
-         1e-12, 0.0, Outputs(160, [&](int i) { return (2.0 * pi * i) / 8.0; }), true, false, 20, 11640, "2x160",
-         125.66370614359172,
+         1e-12, 0.0, Outputs(160, [&](int i) { return (2.0 * pi * i) / 8.0; }), true, false, 20,
+         11640, "2x160", 125.66370614359172,
          {-0.072752285202667202, 0.36801608106255507, 0.13882099650688962, -1.9015609966398981,
           -0.50917671124100872, 0.35327730313118871},
          9.9999999999999998e-13},
@@ -402,14 +409,16 @@ TEST(KTZDE, ReferenceRunsOfTheMethod)
          {0.077097440057852296, -1.0369535016792328, -0.35631884414859943, 0.87478308007195582,
           0.12107716845924341, -0.19911269330698034},
          9.9999999999999994e-12},
-        {"stiff_1e4_1e-6", Stiff, {0.0}, 1e-6, 1e-6, {100.0}, true, false, 3, 3319, "5x3", 0.2568531477710323,
-         {0.96721979776654277}, 9.9999999999999995e-07},
-        {"exp_tol3_1e-20", Exponential, {1.0}, 1e-20, 0.0, {1.0}, true, false, 1000, 135, "3x1 2x1", 1.0,
-         {2.7182818284590429}, 8.8817841970012602e-16},
-        {"osc_flag4_1e-12", Oscillator, {1.0, 0.1}, 1e-12, 1e-12, {4000.0 * pi}, true, false, 4, 4001, "4x4",
-         186.48052641506627, {-0.52006249457092302, 0.85996220943128265}, 9.9999999999999998e-13},
-        {"abssin3_1e-6", AbsSin3, {1.0, 1.0}, 1e-6, 1e-6, Outputs(20, [](int i) { return (10.0 * i) / 20.0; }),
-         true, false, 3, 539, "2x20", 10.0, {7.3849428646562609, 42.808518510886763}, 9.9999999999999995e-07},
+        {"stiff_1e4_1e-6", Stiff, {0.0}, 1e-6, 1e-6, {100.0}, true, false, 3, 3319, "5x3",
+         0.2568531477710323, {0.96721979776654277}, 9.9999999999999995e-07},
+        {"exp_tol3_1e-20", Exponential, {1.0}, 1e-20, 0.0, {1.0}, true, false, 1000, 135,
+         "3x1 2x1", 1.0, {2.7182818284590429}, 8.8817841970012602e-16},
+        {"osc_flag4_1e-12", Oscillator, {1.0, 0.1}, 1e-12, 1e-12, {4000.0 * pi}, true, false, 4,
+         4001, "4x4", 186.48052641506627, {-0.52006249457092302, 0.85996220943128265},
+         9.9999999999999998e-13},
+        {"abssin3_1e-6", AbsSin3, {1.0, 1.0}, 1e-6, 1e-6,
+         Outputs(20, [](int i) { return (10.0 * i) / 20.0; }), true, false, 3, 539, "2x20", 10.0,
+         {7.3849428646562609, 42.808518510886763}, 9.9999999999999995e-07},
     };
     for (const Case& c : cases) {
         Function f = c.equations();
@@ -421,10 +430,11 @@ TEST(KTZDE, ReferenceRunsOfTheMethod)
         for (double tout : c.outputs) {
             if (c.restart)
                 r = {r.t, c.relerr, c.abserr, 1};
-            for (int call = 0; call < c.callsPerOutput && (call == 0 || (r.iflag >= 3 && r.iflag <= 5)); ++call) {
+            int calls = 0;
+            do {
                 de.Integrate(y.data(), &r.t, &r.relerr, &r.abserr, &r.iflag, tout, c.mayPass);
                 flags.push_back(r.iflag);
-            }
+            } while (++calls < c.callsPerOutput && r.iflag >= 3 && r.iflag <= 5);
         }
         EXPECT_EQ(f.evaluations, c.evaluations) << c.name;
         EXPECT_EQ(Compress(flags), c.flags) << c.name;

@@ -86,7 +86,8 @@ TEST(QVCalcEventTest, AsteroidMagnitudeFollowsTheHGSystem)
                  {0.4, KTZVector(1, 1, 0), 12.059502993340382}};
     for (const Case& c : cases) {
         const QVAsteroid asteroid = MakeAsteroid(10.0, c.slope);
-        EXPECT_NEAR(c.v, QVCalc::AsteroidMagnitude(&asteroid, KTZVector(1, 0, 0), c.asteroid), 1e-12)
+        EXPECT_NEAR(c.v, QVCalc::AsteroidMagnitude(&asteroid, KTZVector(1, 0, 0), c.asteroid),
+                    1e-12)
             << c.asteroid.x << " " << c.asteroid.y;
     }
 }
@@ -104,10 +105,14 @@ TEST(QVCalcEventTest, CombinedUncertaintyByStarBrightnessAndEpoch)
         int16_t mv;
         double t, thetaRad, sigmaKm;
     } cases[] = {
-        {899, 51544.5, 1.0560169078388753e-7, 10.560169078388753},           // brighter than 9.00 at J2000: 0.007"
-        {900, 51544.5, 3.0759705775698244e-7, 30.759705775698244},           // 9.00 and fainter: 0.06"
-        {-150, 51544.5 + 3652.5, 1.8457664227099873e-7, 18.457664227099873}, // ten years later: 0.007" + 0.025"
-        {1200, 51544.5 + 3652.5, 4.2405130661864753e-7, 42.405130661864753}, // 0.06" + 0.025"
+        // brighter than 9.00 at J2000: 0.007"
+        {899, 51544.5, 1.0560169078388753e-7, 10.560169078388753},
+        // 9.00 and fainter: 0.06"
+        {900, 51544.5, 3.0759705775698244e-7, 30.759705775698244},
+        // ten years later: 0.007" + 0.025"
+        {-150, 51544.5 + 3652.5, 1.8457664227099873e-7, 18.457664227099873},
+        // 0.06" + 0.025"
+        {1200, 51544.5 + 3652.5, 4.2405130661864753e-7, 42.405130661864753},
     };
     const double b = 10.0, u = 1.0e8;
     for (const Case& c : cases) {
@@ -157,7 +162,8 @@ TEST_F(QVCalcParametersTest, ParametersOfAConstantPath)
     // 3.3922131400422760e-7 rad, (8) = sqrt(b^2 + (e u)^2) = 82.195576231831098 km.
     struct Case {
         double brightness, magnitude, drop;
-    } cases[] = {{1.4060476149805204, 5.0, 0.75253804882589559}, {8.0, 11.593952385019480, 6.5964498129787790}};
+    } cases[] = {{1.4060476149805204, 5.0, 0.75253804882589559},
+                 {8.0, 11.593952385019480, 6.5964498129787790}};
     constexpr double kMagnitudeTolerance = 1e-7;
 
     // Sun, Moon and their angles from ERFA: eraEpv00 stays within 4.5e-8 rad
@@ -180,8 +186,9 @@ TEST_F(QVCalcParametersTest, ParametersOfAConstantPath)
     for (const Case& k : cases) {
         QVAsteroid asteroid = MakeAsteroid(k.brightness, 0.15, 1e-7);
         double starRA, starDec, phase, sunDist, moonDist, mag, drop, uncKm, angUnc;
-        ASSERT_EQ(0, c.CalculateParameters(&asteroid, &star, 11, cx, cy, cz, 0.0, begin, end, starRA,
-                                           starDec, phase, sunDist, moonDist, mag, drop, uncKm, angUnc));
+        ASSERT_EQ(0, c.CalculateParameters(&asteroid, &star, 11, cx, cy, cz, 0.0, begin, end,
+                                           starRA, starDec, phase, sunDist, moonDist, mag, drop,
+                                           uncKm, angUnc));
         EXPECT_NEAR(raRad, starRA, 1e-15);
         EXPECT_NEAR(decRad, starDec, 1e-15);
         EXPECT_NEAR(eraSepp(sun, s), sunDist, 1e-7);
