@@ -1,5 +1,7 @@
-// Adams integrator: accuracy against closed forms (exponential, harmonic
-// oscillator, Kepler orbits), its outcomes 2 to 6 and the passing rule.
+// Adams integrator: reference runs of the method (exact counts of
+// evaluations and returned flags), accuracy against closed forms
+// (exponential, harmonic oscillator, Kepler orbits), its outcomes 2 to 6 and
+// the passing rule.
 #include "KTZDE.h"
 
 #include <gtest/gtest.h>
@@ -377,10 +379,9 @@ TEST(KTZDE, ReferenceRunsOfTheMethod)
         std::vector<double> y;
         double relerrReturned;
     };
-    const double pi = kPi;
     const std::vector<double> oscStart = {0.95533648912560598, -0.29552020666133955};
     const std::vector<double> unitSteps = Outputs(100, [](int i) { return double(i); });
-    std::vector<double> kepBack = Outputs(20, [&](int i) { return (-2.0 * pi * i) / 4.0; });
+    std::vector<double> kepBack = Outputs(20, [](int i) { return (-2.0 * kPi * i) / 4.0; });
     kepBack.push_back(-2.0);
     kepBack.push_back(3.0);
     const Case cases[] = {
@@ -397,7 +398,7 @@ TEST(KTZDE, ReferenceRunsOfTheMethod)
         {"kep0.6_cont_1e-12", Kepler,
          {-0.072752288508267454, 0.36801608018466631, 0.13882099712335713, -1.9015609946411096,
           -0.50917672119994195, 0.35327729936636337},
-         1e-12, 0.0, Outputs(160, [&](int i) { return (2.0 * pi * i) / 8.0; }), true, false, 20,
+         1e-12, 0.0, Outputs(160, [](int i) { return (2.0 * kPi * i) / 8.0; }), true, false, 20,
          11640, "2x160", 125.66370614359172,
          {-0.072752285202667202, 0.36801608106255507, 0.13882099650688962, -1.9015609966398981,
           -0.50917671124100872, 0.35327730313118871},
@@ -413,7 +414,7 @@ TEST(KTZDE, ReferenceRunsOfTheMethod)
          0.2568531477710323, {0.96721979776654277}, 9.9999999999999995e-07},
         {"exp_tol3_1e-20", Exponential, {1.0}, 1e-20, 0.0, {1.0}, true, false, 1000, 135,
          "3x1 2x1", 1.0, {2.7182818284590429}, 8.8817841970012602e-16},
-        {"osc_flag4_1e-12", Oscillator, {1.0, 0.1}, 1e-12, 1e-12, {4000.0 * pi}, true, false, 4,
+        {"osc_flag4_1e-12", Oscillator, {1.0, 0.1}, 1e-12, 1e-12, {4000.0 * kPi}, true, false, 4,
          4001, "4x4", 186.48052641506627, {-0.52006249457092302, 0.85996220943128265},
          9.9999999999999998e-13},
         {"abssin3_1e-6", AbsSin3, {1.0, 1.0}, 1e-6, 1e-6,
