@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "KTZEarthOrientation.h"
-#include "KTZMathConst.h"
 #include "QVAsteroid.h"
 #include "QVStar.h"
 #include "SearchFixture.h"
@@ -14,7 +13,6 @@
 namespace {
 
 using ktz::ktzmathlib::KTZVector;
-using ktz::ktzmathlib::kPi;
 using ktz::ktzquorvel::QVAsteroid;
 using ktz::ktzquorvel::QVStar;
 using searchtest::CaptureOutput;
