@@ -41,6 +41,11 @@ protected:
         }
         return lines;
     }
+    // Whether output ends with tail (a run's last lines).
+    static bool EndsWith(const std::string& output, const std::string& tail) {
+        return output.size() >= tail.size() &&
+               output.compare(output.size() - tail.size(), tail.size(), tail) == 0;
+    }
     static std::string Sample(const char* name) {
         return std::string(QUORVEL_SAMPLE_DIR) + "/" + name;
     }
@@ -188,16 +193,25 @@ TEST_F(QuorvelApplTest, PositionRunWithoutFileKeysSucceedsAndTouchesNoFile) {
 }
 
 TEST_F(QuorvelApplTest, EveryNonZeroModeSearches) {
-    // A missing orbit file fails only the search: modes 5 and -1 search.
+    // Modes 5 and -1 run the search: Ceres over one day, an events file
+    // written.
     for (const char* mode : {"5", "-1"}) {
+        std::filesystem::remove(dir.File("out.bin"));
         const ProgramRun run =
             RunWith("string JPLEphemFilePath " + Sample("de405.bin") + "\n",
                     std::string("int CalculationMode ") + mode +
-                        "\nstring AstOrbFilePath absent.dat\n"
+                        "\nstring AstOrbFilePath " + Sample("astorb.dat") +
+                        "\nint EndAsteroidNumber 1\n"
+                        "string StarCatalogFilePath " + Sample("Tycho2.dat") +
+                        "\nint StartYear 2010\n"
                         "string OutputEventsFilePath out.bin\n");
-        EXPECT_EQ(run.status, 2) << mode;
-        EXPECT_NE(run.output.find("ERROR: "), std::string::npos) << run.output;
-        EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
+        EXPECT_EQ(run.status, 0) << mode << run.output;
+        const size_t start = run.output.find("INFO: QVCalc Start calculation.\n");
+        ASSERT_NE(start, std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("INFO: QVCalc Calculation has been finished.\n", start),
+                  std::string::npos)
+            << run.output;
+        EXPECT_TRUE(std::filesystem::exists(dir.File("out.bin"))) << mode;
     }
 }
 
@@ -209,6 +223,12 @@ TEST_F(QuorvelApplTest, FailingStarCatalogueStopsBeforeTheEventsFile) {
                     "string StarCatalogFilePath absent.bin\n"
                     "string OutputEventsFilePath out.bin\n");
     EXPECT_EQ(run.status, 2) << run.output;
+    // The orbits were read; the star catalogue reader's error is the last line.
+    EXPECT_TRUE(EndsWith(run.output,
+                         "INFO: QVAstOrbReader Asteroid orbits file has been read. 3 records.\n"
+                         "INFO: UpdatesNumber = 0\n"
+                         "ERROR: QVTychoReader Can't open star catalog file.\n"))
+        << run.output;
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
 }
 
@@ -223,9 +243,9 @@ TEST_F(QuorvelApplTest, EphemerisFailureEndsTheRun) {
                     "\nint StartYear 2060\nint StartMonth 3\n"
                     "string OutputEventsFilePath out.bin\n");
     EXPECT_EQ(run.status, 2);
-    const std::string last = "ERROR: The planetary ephemeris cannot serve this run, code 5.\n";
-    ASSERT_GE(run.output.size(), last.size());
-    EXPECT_EQ(run.output.substr(run.output.size() - last.size()), last) << run.output;
+    EXPECT_TRUE(
+        EndsWith(run.output, "ERROR: The planetary ephemeris cannot serve this run, code 5.\n"))
+        << run.output;
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
 }
 

@@ -1,10 +1,13 @@
 // Asteroid orbit integration on the real DE405 file: the force model against
-// the ephemeris' own planetary motion, the two-body limit against the closed
-// form, real asteroids, and the object's failure paths.
+// an independent sum of its terms and against the ephemeris' own planetary
+// motion, the two-body limit against the closed form, real asteroids, and the
+// object's failure paths.
 #include "KTZAstOrbCalc.h"
 
+#include <erfa.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -120,6 +123,86 @@ TEST(KTZAstOrbCalc, ForceModelMatchesEphemerisPlanets)
         const KTZVector expected = (mars(t + h) - 2.0 * mars(t) + mars(t - h)) / (h * h);
         const KTZVector got = model.HeliocentricAcceleration(mars(t) + KTZVector(1e-9, 0, 0), t);
         EXPECT_LT((got - expected).Length() / expected.Length(), 1e-6) << t;
+    }
+}
+
+TEST(KTZAstOrbCalc, ForceModelSumsEveryBodysTerm)
+{
+    // The model's acceleration against a sum written here: the published
+    // DE405 masses, body positions from the ephemeris' state interface, the
+    // ecliptic rotation from ERFA. The points lie near the Earth (large Earth
+    // and Moon terms), in the main belt and at Jupiter's distance (where even
+    // Pluto's term is far above the rounding of the sum).
+    Fixture f(kExcerpt);
+    // DE405 constants, AU^3/day^2 (and the Earth/Moon mass ratio).
+    struct Constant {
+        const char* name;
+        double value;
+    } const published[] = {{"GMS", 2.95912208285591095e-04}, {"GM1", 4.91254745145081187e-11},
+                           {"GM2", 7.24345248616270270e-10}, {"GMB", 8.99701134671249882e-10},
+                           {"GM4", 9.54953510577925806e-11}, {"GM5", 2.82534590952422643e-07},
+                           {"GM6", 8.45971518568065874e-08}, {"GM7", 1.29202491678196939e-08},
+                           {"GM8", 1.52435890078427628e-08}, {"GM9", 2.18869976542596968e-12},
+                           {"EMRAT", 81.3005600000000044}};
+    for (const Constant& c : published)
+        ASSERT_EQ(f.eph.GetConstant(c.name), c.value) << c.name;
+    const double gms = published[0].value, gmb = published[3].value, emrat = published[10].value;
+    // Bodies 1 to 10 in the ephemeris' numbering: Mercury .. Pluto, Moon.
+    const double gm[11] = {0.0,
+                           published[1].value,
+                           published[2].value,
+                           emrat * gmb / (1.0 + emrat),
+                           published[4].value,
+                           published[5].value,
+                           published[6].value,
+                           published[7].value,
+                           published[8].value,
+                           published[9].value,
+                           gmb / (1.0 + emrat)};
+    double toEcliptic[3][3];
+    eraIr(toEcliptic);
+    eraRx(0.40909280420293637, toEcliptic);  // obliquity 23.43929111 degrees
+
+    KTZAstOrbIntegFunction model(&f.eph);
+    for (double t : {59900.25, 60100.5, 60290.0}) {
+        KTZVector earth(0, 0, 0), v(0, 0, 0);
+        ASSERT_EQ(f.eph.GetState(3, 11, earth, v, t), 0);
+        double e[3] = {earth.x, earth.y, earth.z};
+        eraRxp(toEcliptic, e, e);
+        // 0.02 AU from the Earth (eight lunar distances), main belt, Jupiter's distance.
+        double points[3][3] = {
+            {e[0] + 0.015, e[1] - 0.01, e[2] + 0.008}, {2.1, -1.6, 0.25}, {-4.4, 2.7, -0.35}};
+        double seen[11] = {};  // per body, the largest 1 % of its term over the tolerance
+        for (double* r : points) {
+            double sum[3];
+            eraSxp(-gms / std::pow(eraPm(r), 3), r, sum);
+            double terms[11][3] = {};
+            for (int i = 1; i <= 10; ++i) {
+                KTZVector body(0, 0, 0);
+                ASSERT_EQ(f.eph.GetState(i, 11, body, v, t), 0);
+                double R[3] = {body.x, body.y, body.z}, d[3], direct[3], indirect[3];
+                eraRxp(toEcliptic, R, R);
+                eraPmp(r, R, d);
+                eraSxp(-gm[i] / std::pow(eraPm(d), 3), d, direct);
+                eraSxp(-gm[i] / std::pow(eraPm(R), 3), R, indirect);
+                eraPpp(direct, indirect, terms[i]);
+                eraPpp(sum, terms[i], sum);
+            }
+            const KTZVector got = model.HeliocentricAcceleration(KTZVector(r[0], r[1], r[2]), t);
+            double diff[3] = {got.x - sum[0], got.y - sum[1], got.z - sum[2]};
+            // The Sun's term dominates; its cube taken another way here gives
+            // differences of up to 6e-16 of the total.
+            const double tolerance = 1e-15 * eraPm(sum);
+            EXPECT_LT(eraPm(diff), tolerance)
+                << "t " << t << " r " << r[0] << " " << r[1] << " " << r[2];
+            for (int i = 1; i <= 10; ++i)
+                seen[i] = std::max(seen[i], 0.01 * eraPm(terms[i]) / tolerance);
+        }
+        // Every body's term is seen at one point at least: 1 % of it (a mass
+        // off by 1 %, a body left out) is beyond the tolerance. Pluto's, the
+        // weakest, is 7e-12 of the total in the main belt.
+        for (int i = 1; i <= 10; ++i)
+            EXPECT_GT(seen[i], 1.0) << "body " << i << " t " << t;
     }
 }
 

@@ -1,5 +1,7 @@
-// Adams integrator: accuracy against closed forms (exponential, harmonic
-// oscillator, Kepler orbits), its outcomes 2 to 6 and the passing rule.
+// Adams integrator: reference runs of the method (exact counts of
+// evaluations and returned flags), accuracy against closed forms
+// (exponential, harmonic oscillator, Kepler orbits), its outcomes 2 to 6 and
+// the passing rule.
 #include "KTZDE.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "KTZTwoBody.h"
@@ -61,6 +64,22 @@ Function Kepler()
             dy[i] = y[i + 3];
             dy[i + 3] = k * y[i];
         }
+    });
+}
+
+// A kink at every multiple of pi/3: y1' = |sin 3t|, y2' = y1.
+Function AbsSin3()
+{
+    return Function(2, [](const double* y, double* dy, double t) {
+        dy[1] = std::fabs(std::sin(3.0 * t));
+        dy[2] = y[1];
+    });
+}
+
+Function Stiff()
+{
+    return Function(1, [](const double* y, double* dy, double t) {
+        dy[1] = -10000.0 * (y[1] - std::cos(t));
     });
 }
 
@@ -190,7 +209,7 @@ TEST(KTZDE, StepLimitAndStiffness)
     EXPECT_LT(r.t, tout);
 
     // A stiff equation keeps the order low and is reported as such.
-    Function stiff(1, [](const double* v, double* dv, double t) { dv[1] = -1e4 * (v[1] - std::cos(t)); });
+    Function stiff = Stiff();
     KTZDE des(&stiff);
     double z[2] = {0.0, 0.0};
     Call s{0.0, 1e-6, 1e-6, 1};
@@ -198,6 +217,25 @@ TEST(KTZDE, StepLimitAndStiffness)
     EXPECT_EQ(s.iflag, 5);
     EXPECT_LT(s.t, 100.0);
     EXPECT_NEAR(z[1], std::cos(s.t), 1e-3);
+
+    // Stiffness takes 50 consecutive steps of order <= 4 within one call.
+    // The kink problem's longest such stretches per call of 500 steps,
+    // counted in an instrumented copy of this integrator: 48, 46, 44, 47 at
+    // 1e-10 (so 4, not 5) and 62, 70, 53, 54 at 1e-12 (so 5).
+    struct Case {
+        double tol;
+        int flag;
+    } cases[] = {{1e-10, 4}, {1e-12, 5}};
+    for (const Case& c : cases) {
+        Function kink = AbsSin3();
+        KTZDE dk(&kink);
+        double u[3] = {0.0, 1.0, 1.0};
+        Call q{0.0, c.tol, c.tol, 1};
+        for (int call = 1; call <= 4; ++call) {
+            dk.Integrate(u, &q.t, &q.relerr, &q.abserr, &q.iflag, 1000.0, true);
+            EXPECT_EQ(q.iflag, c.flag) << "tol " << c.tol << " call " << call;
+        }
+    }
 }
 
 TEST(KTZDE, InvalidInputChangesNothing)
@@ -280,5 +318,130 @@ TEST(KTZDE, PassingRule)
         EXPECT_EQ(s.t, tout);
         EXPECT_LE(g.tMax, tout);
         EXPECT_NEAR(z[1], std::cos(tout) + 0.2 * std::sin(tout), 1e-9);
+    }
+}
+
+namespace {
+
+// True when got is want or one of its two neighbouring doubles.
+bool WithinOneUlp(double got, double want)
+{
+    return got == want || std::nextafter(want, got) == got;
+}
+
+// Returned flags in the compressed form of the reference table: "2x20 4x1 2x2".
+std::string Compress(const std::vector<int>& flags)
+{
+    std::string out;
+    for (size_t i = 0; i < flags.size();) {
+        size_t j = i;
+        while (j < flags.size() && flags[j] == flags[i])
+            ++j;
+        out += (out.empty() ? "" : " ") + std::to_string(flags[i]) + "x" + std::to_string(j - i);
+        i = j;
+    }
+    return out;
+}
+
+std::vector<double> Outputs(int n, const std::function<double(int)>& at)
+{
+    std::vector<double> out;
+    for (int i = 1; i <= n; ++i)
+        out.push_back(at(i));
+    return out;
+}
+
+}  // namespace
+
+TEST(KTZDE, ReferenceRunsOfTheMethod)
+{
+    // Reference runs of the published method (double-precision DE, STEP and
+    // INTRP) with this integrator's departures: the pass bound 100 (not 10)
+    // times the interval, the may-pass argument instead of the sign of iflag,
+    // and tout = t returning at once. Any difference in a count of evaluations
+    // or a returned flag means the method differs; the final state may differ
+    // from the reference by 1 ulp (contraction into fused multiply-adds).
+    // The driving: iflag 1 at the start; for each output point one call, then
+    // further calls while iflag is 3, 4 or 5, up to calls per output in all;
+    // restart sets iflag 1 and the starting tolerances before every output.
+    // Output points are computed as written, left to right.
+    struct Case {
+        const char* name;
+        std::function<Function()> equations;
+        std::vector<double> y0;  // at t = 0
+        double relerr, abserr;
+        std::vector<double> outputs;
+        bool mayPass, restart;
+        int callsPerOutput;
+        long evaluations;
+        const char* flags;
+        double t;
+        std::vector<double> y;
+        double relerrReturned;
+    };
+    const std::vector<double> oscStart = {0.95533648912560598, -0.29552020666133955};
+    const std::vector<double> unitSteps = Outputs(100, [](int i) { return double(i); });
+    std::vector<double> kepBack = Outputs(20, [](int i) { return (-2.0 * kPi * i) / 4.0; });
+    kepBack.push_back(-2.0);
+    kepBack.push_back(3.0);
+    const Case cases[] = {
+        {"osc_cont_1e-10", Oscillator, oscStart, 1e-10, 1e-10, unitSteps, true, false, 1, 1663,
+         "2x100", 100.0, {0.9734459621746212, 0.22891692116456436}, 1e-10},
+        {"osc_restart_1e-10", Oscillator, oscStart, 1e-10, 1e-10, unitSteps, true, true, 1, 7184,
+         "2x100", 100.0, {0.97344596002270445, 0.22891692525403398}, 1e-10},
+        {"osc_dense_1e-6", Oscillator, oscStart, 1e-6, 1e-6,
+         Outputs(2000, [](int i) { return 0.01 * i; }), true, false, 1, 177, "2x2000", 20.0,
+         {0.12007000356163912, -0.99276730804733038}, 9.9999999999999995e-07},
+        {"osc_nopass_1e-10", Oscillator, oscStart, 1e-10, 1e-10,
+         Outputs(50, [](int i) { return 0.7 * i; }), false, false, 1, 3276, "2x50", 35.0,
+         {-0.73679350675638156, 0.67611783526799463}, 1e-10},
+        {"kep0.6_cont_1e-12", Kepler,
+         {-0.072752288508267454, 0.36801608018466631, 0.13882099712335713, -1.9015609946411096,
+          -0.50917672119994195, 0.35327729936636337},
+         1e-12, 0.0, Outputs(160, [](int i) { return (2.0 * kPi * i) / 8.0; }), true, false, 20,
+         11640, "2x160", 125.66370614359172,
+         {-0.072752285202667202, 0.36801608106255507, 0.13882099650688962, -1.9015609966398981,
+          -0.50917671124100872, 0.35327730313118871},
+         9.9999999999999998e-13},
+        {"kep0.1_back_1e-11", Kepler,
+         {-0.16369264914360176, 0.82803618041549909, 0.31234724352755355, -1.0511273891999293,
+          -0.28145802270060127, 0.19528137482471447},
+         1e-11, 1e-13, kepBack, true, false, 20, 2598, "2x20 4x1 2x2", 3.0,
+         {0.077097440057852296, -1.0369535016792328, -0.35631884414859943, 0.87478308007195582,
+          0.12107716845924341, -0.19911269330698034},
+         9.9999999999999994e-12},
+        {"stiff_1e4_1e-6", Stiff, {0.0}, 1e-6, 1e-6, {100.0}, true, false, 3, 3319, "5x3",
+         0.2568531477710323, {0.96721979776654277}, 9.9999999999999995e-07},
+        {"exp_tol3_1e-20", Exponential, {1.0}, 1e-20, 0.0, {1.0}, true, false, 1000, 135,
+         "3x1 2x1", 1.0, {2.7182818284590429}, 8.8817841970012602e-16},
+        {"osc_flag4_1e-12", Oscillator, {1.0, 0.1}, 1e-12, 1e-12, {4000.0 * kPi}, true, false, 4,
+         4001, "4x4", 186.48052641506627, {-0.52006249457092302, 0.85996220943128265},
+         9.9999999999999998e-13},
+        {"abssin3_1e-6", AbsSin3, {1.0, 1.0}, 1e-6, 1e-6,
+         Outputs(20, [](int i) { return (10.0 * i) / 20.0; }), true, false, 3, 539, "2x20", 10.0,
+         {7.3849428646562609, 42.808518510886763}, 9.9999999999999995e-07},
+    };
+    for (const Case& c : cases) {
+        Function f = c.equations();
+        KTZDE de(&f);
+        std::vector<double> y = {0.0};
+        y.insert(y.end(), c.y0.begin(), c.y0.end());
+        Call r{0.0, c.relerr, c.abserr, 1};
+        std::vector<int> flags;
+        for (double tout : c.outputs) {
+            if (c.restart)
+                r = {r.t, c.relerr, c.abserr, 1};
+            int calls = 0;
+            do {
+                de.Integrate(y.data(), &r.t, &r.relerr, &r.abserr, &r.iflag, tout, c.mayPass);
+                flags.push_back(r.iflag);
+            } while (++calls < c.callsPerOutput && r.iflag >= 3 && r.iflag <= 5);
+        }
+        EXPECT_EQ(f.evaluations, c.evaluations) << c.name;
+        EXPECT_EQ(Compress(flags), c.flags) << c.name;
+        EXPECT_PRED2(WithinOneUlp, r.t, c.t) << c.name;
+        for (size_t l = 0; l < c.y.size(); ++l)
+            EXPECT_PRED2(WithinOneUlp, y[l + 1], c.y[l]) << c.name << " y" << l + 1;
+        EXPECT_PRED2(WithinOneUlp, r.relerr, c.relerrReturned) << c.name;
     }
 }
