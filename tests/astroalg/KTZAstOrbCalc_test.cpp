@@ -184,6 +184,28 @@ TEST(KTZAstOrbCalc, RealAsteroidsPerturbationAndTolerance)
     }
 }
 
+TEST(KTZAstOrbCalc, OrbitInTheEclipticPlane)
+{
+    // Inclination 0 starts with z and vz exactly 0, which the pure relative
+    // error test cannot weigh by themselves. The orbit must come out as that
+    // of a tilt of 1e-9 degrees, which itself moves the asteroid by at most
+    // a sin(1e-9 deg) = 7 m; 1 m more allows for the tolerance.
+    Fixture f(kExcerpt);
+    KTZAstOrbIntegFunction model(&f.eph);
+    const double gm = f.eph.GetConstant("GMS");
+    Elements flat = kCeres;
+    flat.epoch = 60000.0;
+    flat.i = 0.0;
+    Elements tilted = flat;
+    tilted.i = 1e-9;
+    const KTZVector r0 = Integrate(&f.sub, &model, gm, flat, 200.0, 1.0, 1e-10);
+    const KTZVector r1 = Integrate(&f.sub, &model, gm, tilted, 200.0, 1.0, 1e-10);
+    const double tiltKm = flat.a * std::sin(1e-9 * kRadPerDeg) * f.km;
+    EXPECT_LT((r0 - r1).Length() * f.km, tiltKm + 0.001);
+    std::cout << "inclination 0 - 1e-9 deg after 200 days: " << (r0 - r1).Length() * f.km * 1000
+              << " m\n";
+}
+
 TEST(KTZAstOrbCalc, ContractOfIntegrateTo)
 {
     Fixture f(kExcerpt);
