@@ -18,6 +18,7 @@
 #include "QVModuleAppl.h"
 #include "QVPointEventItem.h"
 #include "QVReadEventData.h"
+#include "support/ReaderTestSupport.h"
 #include "support/SampleRun.h"
 
 namespace {
@@ -425,6 +426,74 @@ TEST_F(QVCalcPositionRunTest, ProgramRunReadsTheEventsAndSitesFiles)
     }
     EXPECT_NE(out.find("------------------------ Start event"), std::string::npos);
     EXPECT_NE(out.find("Asteroid: 319 Leona"), std::string::npos);
+}
+
+// Events whose time span cannot be scanned second by second (damaged
+// records) are skipped with a warning naming their record, and the others are
+// still processed: the real event of (319) Leona and Betelgeuse on 2023-12-12
+// (tools/make_position_events.sh) with three damaged copies after it.
+TEST(QVCalcPositionTest, DamagedEventTimesAreSkippedWithAWarning)
+{
+    QVModuleAppl appl("unused.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
+    appl.JPLEphemFilePath = std::string(QUORVEL_TEST_DATA) + "/jpl_de405-2023.bin";
+    appl.StartYear = 2023;
+    appl.StartMonth = 12;
+    appl.StartDay = 10;
+    appl.EndYear = 2023;
+    appl.EndMonth = 12;
+    appl.EndDay = 14;
+    QVData real;
+    std::string readOut;
+    ASSERT_EQ(0, ReadCapturingStdout<QVReadEventData>(
+                     appl.pQVEventDataReaderSubModule,
+                     std::string(QUORVEL_TEST_DATA) + "/position_leona_events.bin", &real,
+                     &readOut));
+    real.EventData->MakeArray();
+    ASSERT_EQ(1u, real.EventData->Count);
+    const QVEvent& e = *real.EventData->GetEvent(0);
+
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Span {
+        double begin, end;
+    } spans[] = {{e.BeginOccTime, e.EndOccTime},
+                 {e.BeginOccTime, inf},
+                 {e.BeginOccTime, 1e300},
+                 {-inf, e.EndOccTime},
+                 {1e300, 1e300},
+                 {e.EndOccTime, e.BeginOccTime},
+                 {e.BeginOccTime, e.BeginOccTime + 1.001}};
+    QVData run;
+    run.GetPointEventData();
+    for (const Span& span : spans) {
+        run.GetEventData()->AddEvent(
+            e.AsteroidNumber, e.AsteroidName, e.Catalogue, e.StarNumber, e.StarMv, e.Diameter,
+            e.AngularUncertainty, e.ObservationEpoch, e.M, e.W, e.O, e.I, e.E, e.A, e.ChebDegree,
+            e.ChebX.data(), e.ChebY.data(), e.ChebZ.data(), e.EtMinusUt, span.begin, span.end,
+            e.AxisOnEarth, e.MaxDuration, e.StarRA, e.StarDec, e.MoonPhase, e.SunDistance,
+            e.MoonDistance, e.AsteroidMagnitude, e.Drop, e.Uncertainty);
+    }
+    // On the centre line over Calabria.
+    QVPos* site = run.GetPosData()->AddPos("Centre", "", 1, 1, 16.52f, 39.889f, 100, 12.0f, 0.0,
+                                           -12.0, 0.0, 0.0, 0.0, 10.0);
+    QVCalc calc(appl.pQVCalcSubModule);
+    std::stringstream captured;
+    std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
+    const int result = calc.ProcessAllPositions(&run);
+    std::cout.rdbuf(old);
+    EXPECT_EQ(0, result);
+    std::string warnings;
+    for (int record = 2; record <= 7; ++record) {
+        warnings += "WARNING: QVCalc Event skipped, its time span cannot be scanned: record " +
+                    std::to_string(record) + "\n";
+    }
+    const std::string expected =
+        warnings + "Start processing position Centre\nProcessing 7 event records\n*\n";
+    EXPECT_EQ(expected, captured.str().substr(0, expected.size()));
+    // Only the real event is accepted.
+    ASSERT_NE(nullptr, site->FirstPointEventItem());
+    EXPECT_EQ(nullptr, site->FirstPointEventItem()->Next);
+    EXPECT_EQ(e.BeginOccTime, site->FirstPointEventItem()->PointEvent->Event->BeginOccTime);
+    EXPECT_EQ(e.EndOccTime, site->FirstPointEventItem()->PointEvent->Event->EndOccTime);
 }
 
 }  // namespace
