@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -35,6 +36,9 @@ using samplerun::TableLine;
 constexpr double kPi = 3.141592653589793;
 constexpr double kDeg = kPi / 180.0;
 constexpr double kEarthRadiusKm = 6378.137;
+const std::string kEventsFixture = QUORVEL_TEST_DATA "/position_leona_events.bin";
+// MJD 59888 to 60304 (tools/make_jpl_ephem.py).
+const std::string kEphemerisExcerpt = QUORVEL_TEST_DATA "/jpl_de405-2023.bin";
 
 // A site of the test: position (degrees) and the limits that differ.
 struct Site {
@@ -68,20 +72,12 @@ class QVCalcPositionRunTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // The events file of that search (tools/make_position_events.sh).
         dir = new ScratchDir;
-        const std::string catalogue =
-            dir->Write("star.dat", samplerun::SampleStarRecord(samplerun::kBetelgeuse));
-        const std::string line = std::to_string(samplerun::kLeonaLine);
-        searchStatus = samplerun::RunQuorvel(
-            *dir, catalogue,
-            "int StartYear 2023\nint StartMonth 12\nint StartDay 10\nint EndYear 2023\n"
-            "int EndMonth 12\nint EndDay 14\nint StartAsteroidNumber " +
-                line + "\nint EndAsteroidNumber " + line +
-                "\nstring OutputEventsFilePath events.bin\n",
-            searchOut);
+        std::filesystem::copy_file(kEventsFixture, dir->File("events.bin"));
 
         appl = new QVModuleAppl("unused.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
-        appl->JPLEphemFilePath = samplerun::SampleFile("de405.bin");
+        appl->JPLEphemFilePath = kEphemerisExcerpt;
         appl->StartYear = 2023;
         appl->StartMonth = 12;
         appl->StartDay = 10;
@@ -137,22 +133,19 @@ protected:
     static ScratchDir* dir;
     static QVModuleAppl* appl;
     static QVData* data;
-    static int searchStatus, readStatus, positionStatus;
-    static std::string searchOut, positionOut;
+    static int readStatus, positionStatus;
+    static std::string positionOut;
 };
 
 ScratchDir* QVCalcPositionRunTest::dir = nullptr;
 QVModuleAppl* QVCalcPositionRunTest::appl = nullptr;
 QVData* QVCalcPositionRunTest::data = nullptr;
-int QVCalcPositionRunTest::searchStatus = -1;
 int QVCalcPositionRunTest::readStatus = -1;
 int QVCalcPositionRunTest::positionStatus = -1;
-std::string QVCalcPositionRunTest::searchOut;
 std::string QVCalcPositionRunTest::positionOut;
 
 TEST_F(QVCalcPositionRunTest, EverySiteAgainstTheEventWithItsProgressLines)
 {
-    ASSERT_EQ(searchStatus, 0) << searchOut;
     ASSERT_EQ(readStatus, 0);
     ASSERT_EQ(positionStatus, 0);
     ASSERT_EQ(data->EventData->Count, 1u);
@@ -300,10 +293,10 @@ TEST_F(QVCalcPositionRunTest, NoEventsAndNoEphemeris)
     };
     std::string out;
     // No events: the site's two lines with the count 0 and an empty line.
-    EXPECT_EQ(run(samplerun::SampleFile("de405.bin"), true, out), 0);
+    EXPECT_EQ(run(kEphemerisExcerpt, true, out), 0);
     EXPECT_EQ(out, "Start processing position Alone\nProcessing 0 event records\n\n");
     // No sites: nothing at all.
-    EXPECT_EQ(run(samplerun::SampleFile("de405.bin"), false, out), 0);
+    EXPECT_EQ(run(kEphemerisExcerpt, false, out), 0);
     EXPECT_EQ(out, "");
     EXPECT_EQ(run(dir->File("missing.bin"), true, out), 11);
     EXPECT_EQ(out, "ERROR: QVCalc Init jpl file.\n");
@@ -409,8 +402,9 @@ TEST_F(QVCalcPositionRunTest, ProgramRunReadsTheEventsAndSitesFiles)
     dir->Write("sites.txt", sites);
     std::string out;
     const int status = samplerun::RunQuorvel(
-        *dir, dir->File("star.dat"),
-        "int CalculationMode 0\nint StartYear 2023\nint StartMonth 12\nint StartDay 10\n"
+        *dir, "unused.dat",
+        "string JPLEphemFilePath " + kEphemerisExcerpt +
+            "\nint CalculationMode 0\nint StartYear 2023\nint StartMonth 12\nint StartDay 10\n"
         "int EndYear 2023\nint EndMonth 12\nint EndDay 14\n"
         "string InputEventsFilePath events.bin\nstring SitesFilePath sites.txt\n",
         out);
@@ -435,7 +429,7 @@ TEST_F(QVCalcPositionRunTest, ProgramRunReadsTheEventsAndSitesFiles)
 TEST(QVCalcPositionTest, DamagedEventTimesAreSkippedWithAWarning)
 {
     QVModuleAppl appl("unused.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
-    appl.JPLEphemFilePath = std::string(QUORVEL_TEST_DATA) + "/jpl_de405-2023.bin";
+    appl.JPLEphemFilePath = kEphemerisExcerpt;
     appl.StartYear = 2023;
     appl.StartMonth = 12;
     appl.StartDay = 10;
@@ -445,9 +439,7 @@ TEST(QVCalcPositionTest, DamagedEventTimesAreSkippedWithAWarning)
     QVData real;
     std::string readOut;
     ASSERT_EQ(0, ReadCapturingStdout<QVReadEventData>(
-                     appl.pQVEventDataReaderSubModule,
-                     std::string(QUORVEL_TEST_DATA) + "/position_leona_events.bin", &real,
-                     &readOut));
+                     appl.pQVEventDataReaderSubModule, kEventsFixture, &real, &readOut));
     real.EventData->MakeArray();
     ASSERT_EQ(1u, real.EventData->Count);
     const QVEvent& e = *real.EventData->GetEvent(0);

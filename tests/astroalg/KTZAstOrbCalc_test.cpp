@@ -18,6 +18,7 @@
 #include "KTZMainModule.h"
 #include "KTZSubModule.h"
 #include "KTZTwoBody.h"
+#include "support/SampleRun.h"
 
 using namespace ktz::ktzastroalg;
 using ktz::ktzastrodata::KTZJPLEph;
@@ -104,6 +105,7 @@ struct Fixture {
 
 TEST(KTZAstOrbCalc, ForceModelMatchesEphemerisPlanets)
 {
+    QUORVEL_SKIP_WITHOUT_SAMPLE("de405.bin");
     // Mars' heliocentric acceleration from the model (Mars itself massless)
     // against the second difference of its DE405 positions. The remainder is
     // what the model leaves out (relativity, asteroids): below 1e-6 relative,
@@ -125,7 +127,7 @@ TEST(KTZAstOrbCalc, ForceModelMatchesEphemerisPlanets)
 
 TEST(KTZAstOrbCalc, DerivativesLayout)
 {
-    Fixture f;
+    Fixture f(kExcerpt);
     KTZAstOrbIntegFunction model(&f.eph);
     EXPECT_EQ(model.neqn, 6);
     const double y[7] = {5.0, 2.0, 1.0, 0.1, 0.001, -0.01, 0.002};
@@ -141,6 +143,7 @@ TEST(KTZAstOrbCalc, DerivativesLayout)
 
 TEST(KTZAstOrbCalc, TwoBodyLimitFollowsEllipticOrbit)
 {
+    QUORVEL_SKIP_WITHOUT_SAMPLE("de405.bin");
     // All ten bodies massless, against the closed form after a year: in one
     // call the error follows the tolerance; with a restart every day, as the
     // search integrates, it stays at the rounding level.
@@ -165,6 +168,7 @@ TEST(KTZAstOrbCalc, TwoBodyLimitFollowsEllipticOrbit)
 
 TEST(KTZAstOrbCalc, RealAsteroidsPerturbationAndTolerance)
 {
+    QUORVEL_SKIP_WITHOUT_SAMPLE("de405.bin");
     Fixture f;
     KTZAstOrbIntegFunction model(&f.eph);
     const double gm = f.eph.GetConstant("GMS");
