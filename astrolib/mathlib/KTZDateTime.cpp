@@ -34,8 +34,8 @@ double MjdFromDate(int year, int month, int day, int hour, int minute, double se
         b = (y + 4716) / 4 - 1181;
     else
         b = y / 400 - y / 100 + y / 4;
-    const std::int64_t dayNumber =
-        365 * y - 679004 + b + static_cast<std::int64_t>(30.6001 * static_cast<double>(m + 1)) + day;
+    const std::int64_t monthDays = static_cast<std::int64_t>(30.6001 * static_cast<double>(m + 1));
+    const std::int64_t dayNumber = 365 * y - 679004 + b + monthDays + day;
     return static_cast<double>(dayNumber) + DegreesFromDms(hour, minute, second) / 24.0;
 }
 
@@ -47,7 +47,8 @@ void DateFromMjd(double mjd, int& year, int& month, int& day, double& hours)
     if (a < kFirstGregorianJdn) {
         c = a + 1524;
     } else {
-        const std::int64_t b = static_cast<std::int64_t>((static_cast<double>(a) - 1867216.25) / 36524.25);
+        const std::int64_t b =
+            static_cast<std::int64_t>((static_cast<double>(a) - 1867216.25) / 36524.25);
         c = a + b - b / 4 + 1525;
     }
     const std::int64_t d = static_cast<std::int64_t>((static_cast<double>(c) - 122.1) / 365.25);

@@ -182,10 +182,11 @@ TEST_F(QuorvelApplTest, PositionRunWithoutFileKeysSucceedsAndTouchesNoFile) {
     for (const char* name : {"results.bin", "Sites.txt", "Updates.txt"}) {
         std::filesystem::create_directory(dir.File(name));
     }
-    const ProgramRun run = RunWith("string JPLEphemFilePath " + TestData("jpl_de405-2023.bin") + "\n",
-                                   "int CalculationMode 0\n"
-                                   "string AstOrbFilePath absent.dat\n"
-                                   "string StarCatalogFilePath absent.bin\n");
+    const ProgramRun run =
+        RunWith("string JPLEphemFilePath " + TestData("jpl_de405-2023.bin") + "\n",
+                "int CalculationMode 0\n"
+                "string AstOrbFilePath absent.dat\n"
+                "string StarCatalogFilePath absent.bin\n");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("ERROR: "), std::string::npos) << run.output;
 }
