@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "KTZAllocError.h"
 #include "KTZJPLERR.h"
 #include "QuorvelAppl.h"
 
@@ -14,6 +15,8 @@ const int kExitFailed = 2;
 const char kUsage[] = "Usage: ";
 const char kUsageArguments[] = " <project.config>";
 const char kEphemerisFailed[] = "ERROR: The planetary ephemeris cannot serve this run, code ";
+const char kAllocFailed[] = "ERROR: Not enough memory for ";
+const char kAllocUnnamed[] = "the run";
 
 }  // namespace
 
@@ -29,6 +32,11 @@ int main(int argc, char** argv) {
         result = appl->Run();
     } catch (const ktz::ktzastrodata::KTZJPLERR& failure) {
         std::cout << kEphemerisFailed << failure.code << ".\n" << std::flush;
+        return kExitFailed;
+    } catch (const std::bad_alloc& failure) {
+        const auto* named = dynamic_cast<const ktz::ktzlib::KTZAllocError*>(&failure);
+        std::cout << kAllocFailed << (named != nullptr ? named->what() : kAllocUnnamed) << ".\n"
+                  << std::flush;
         return kExitFailed;
     }
     appl.reset();

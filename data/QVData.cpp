@@ -1,5 +1,7 @@
 #include "QVData.h"
 
+#include "KTZAllocError.h"
+
 namespace ktz {
 namespace ktzquorvel {
 
@@ -23,12 +25,18 @@ QVData::~QVData() {
 }
 
 QVAstOrbData* QVData::GetAstOrbData(std::uint32_t capacity) {
-    if (AstOrbData == nullptr) AstOrbData = new QVAstOrbData(capacity);
+    if (AstOrbData == nullptr) {
+        AstOrbData = ktzlib::AllocateNamed("the asteroid table",
+                                           [capacity] { return new QVAstOrbData(capacity); });
+    }
     return AstOrbData;
 }
 
 QVStarData* QVData::GetStarData(std::uint32_t capacity) {
-    if (StarData == nullptr) StarData = new QVStarData(capacity);
+    if (StarData == nullptr) {
+        StarData = ktzlib::AllocateNamed("the star table",
+                                         [capacity] { return new QVStarData(capacity); });
+    }
     return StarData;
 }
 

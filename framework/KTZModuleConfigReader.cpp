@@ -15,6 +15,7 @@ const char* const kMessages[] = {
     "Wrong parameter value:",   // 5
     "",                         // 6 file cannot be opened
     "Wrong type:",              // 7
+    "Read error:",              // 8 the system failed to read the file
 };
 const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 

@@ -18,7 +18,8 @@ public:
         kParameterExists = 4,
         kWrongParameterValue = 5,
         kFileNotFound = 6,
-        kWrongType = 7
+        kWrongType = 7,
+        kReadError = 8
     };
 
     explicit KTZModuleConfigReader(KTZSubModule* parent);

@@ -76,6 +76,9 @@ int KTZReadConfig::Read(KTZConfig& config) {
         }
         result = ReadLine(config, line);
     }
+    if (result == 0 && pFile->ReadFailed()) {
+        result = Fail(KTZModuleConfigReader::kReadError, "");
+    }
     pFile->Close();
     return result;
 }

@@ -26,7 +26,8 @@ public:
     KTZReadConfig& operator=(const KTZReadConfig&) = delete;
 
     // Reads the whole file into config. 0 on success, else the message code
-    // (1-7) of the first problem, which has been logged.
+    // (1-8) of the first problem, which has been logged; a failed read of
+    // the file (8) is no end of file.
     int Read(KTZConfig& config);
 
     // True when line holds exactly three tokens, stored in order.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <streambuf>
+#include <string>
 
 #include "QVModuleAppl.h"
 
@@ -28,17 +29,24 @@ NullBuffer gNullBuffer;
 }  // namespace
 
 std::string WriteInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/quorvel-fuzz-" + std::to_string(getpid()) + ".bin";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
+  // One file per process, unlinked at once and reached through its
+  // descriptor: nothing is left in /tmp, however the process ends.
+  static const int fd = [] {
+    char name[] = "/tmp/quorvel-fuzz-XXXXXX";
+    const int created = mkstemp(name);
+    if (created < 0) {
+      std::perror(name);
+      std::abort();
+    }
+    unlink(name);
+    return created;
+  }();
+  static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  if (ftruncate(fd, 0) != 0 ||
+      (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))) {
     std::perror(path.c_str());
     std::abort();
   }
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) {
-    std::perror(path.c_str());
-    std::abort();
-  }
-  std::fclose(f);
   return path;
 }
 

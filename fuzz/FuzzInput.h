@@ -15,8 +15,8 @@ class QVModuleAppl;
 
 namespace fuzz {
 
-// Writes the bytes to this process's temporary file (overwritten on each call)
-// and returns its path.
+// Writes the bytes to this process's temporary file (overwritten on each call,
+// already unlinked, so never left behind) and returns a path that opens it.
 std::string WriteInput(const uint8_t* data, size_t size);
 
 // The root module of the targets, every key at its default, made once.

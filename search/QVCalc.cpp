@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "KTZAllocError.h"
 #include "KTZDateTime.h"
 #include "KTZJPLEph.h"
 #include "QVData.h"
@@ -51,8 +52,11 @@ QVCalc::QVCalc(QVCalcSubModule* parent)
     // A ScanStep below 1 is refused by the entries; nothing is allocated.
     if (scanStep < 1) return;
     positionCount = scanStep;
-    Positions = new KTZVector*[positionCount];
-    for (int i = 0; i < positionCount; ++i) Positions[i] = new KTZVector(0.0, 0.0, 0.0);
+    Positions = ktzlib::AllocateNamed("the positions of one day's scan (ScanStep)", [this] {
+        KTZVector** positions = new KTZVector*[positionCount];
+        for (int i = 0; i < positionCount; ++i) positions[i] = new KTZVector(0.0, 0.0, 0.0);
+        return positions;
+    });
 }
 
 QVCalc::~QVCalc()

@@ -1,6 +1,7 @@
 // Position mode: every site against every event of an earlier search, the
 // closest approach of the shadow centre to a site, the chance of seeing the
 // occultation and the point events of the accepted site-event pairs.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <iostream>
@@ -37,6 +38,25 @@ const char* const kTextProcessing = "Processing ";
 const char* const kTextEventRecords = " event records";
 const char* const kTextProgress = "*";
 const char* const kTextOrbitFailed = "ERROR: IfDistance ProcessAsteroid";
+
+// The longest event the scan takes: the search writes none longer than a few
+// hours, so a longer one comes from a damaged record.
+constexpr double kMaxEventDays = 1.0;
+
+// True when the event's [begin, end] (MJD UTC) can be scanned in steps of one
+// second: finite, in order, at most kMaxEventDays long, and with times small
+// enough that a step advances them.
+bool HasScannableSpan(const QVEvent& ev)
+{
+    const double begin = ev.BeginOccTime;
+    const double end = ev.EndOccTime;
+    if (!(std::isfinite(begin) && std::isfinite(end) && end >= begin &&
+          end - begin <= kMaxEventDays)) {
+        return false;
+    }
+    const double largest = std::max(std::fabs(begin), std::fabs(end));
+    return largest + 0.5 * kOneSecond > largest;
+}
 
 // Closest approach of the shadow centre to the site (siteLon, siteLat,
 // radians) over [begin, end] (MJD UTC) in steps of stepDays; positionAt(t,
@@ -110,6 +130,13 @@ int QVCalc::ProcessAllPositions(QVData* data)
         QVPosData* sites = data->GetPosData();
         events->MakeArray();
         sites->MakeArray();
+        // Records count from 1 in the order read; the array runs backwards.
+        for (uint32_t record = 1; record <= events->Count; ++record) {
+            if (!HasScannableSpan(*events->GetEvent(events->Count - record))) {
+                Module->Warning(QVModuleCalc::kDamagedEvent, std::to_string(record) + "\n",
+                                nullptr);
+            }
+        }
         for (uint32_t i = 0; i < sites->Count; ++i) {
             ProcessOnePosition(sites->GetPos(i), events, data->GetPointEventData());
         }
@@ -151,6 +178,7 @@ int QVCalc::ProcessOnePosition(QVPos* site, QVEventData* events, QVPointEventDat
 
     // Every test is written as "go on only if", so that a NaN operand rejects.
     auto testEvent = [&](QVEvent* ev) {
+        if (!HasScannableSpan(*ev)) return;  // warned once for all sites
         if (!(maxStarMagnitude >= ev->StarMv / 100.0)) return;
         if (!(ev->MaxDuration >= site->MinDuration)) return;
         if (!(std::fabs(ev->Drop) >= site->MinDrop)) return;

@@ -23,6 +23,7 @@ const char* const kMessages[] = {
     "Init jpl file.\n",
     "ScanStep must be at least 1, configured:",
     "No asteroid to trace: the orbit table is empty.\n",
+    "Event skipped, its time span cannot be scanned: record",
 };
 
 }  // namespace

@@ -48,7 +48,8 @@ public:
         kKdtreeFailed = 10,
         kInitJpl = 11,
         kBadScanStep = 12,
-        kNoTraceAsteroid = 13
+        kNoTraceAsteroid = 13,
+        kDamagedEvent = 14
     };
 
     explicit QVModuleCalc(QVCalcSubModule* parent);

@@ -27,11 +27,17 @@ if compgen -G "$top/fuzz/fuzz_*.cpp" > /dev/null; then
   for src in "$top"/fuzz/fuzz_*.cpp; do
     name=$(basename "$src" .cpp)
     seeds="$top/fuzz/corpus/${name#fuzz_}"
+    # Run as the README's recipe runs: from the work directory with a
+    # relative corpus; the target must leave nothing behind in /tmp.
     work=$(mktemp -d)
-    args=("$work")
+    mkdir "$work/corpus"
+    args=(corpus)
     [ -d "$seeds" ] && args+=("$seeds")
-    "$dir/$name" -runs=20000 -max_len=65536 "${args[@]}" > "$work.log" 2>&1 || {
+    before=$(find /tmp -maxdepth 1 -name 'quorvel-fuzz*' | wc -l)
+    (cd "$work" && "$dir/$name" -runs=20000 -max_len=65536 "${args[@]}") > "$work.log" 2>&1 || {
       tail -40 "$work.log"; echo "fuzz smoke run failed: $name"; exit 1; }
+    after=$(find /tmp -maxdepth 1 -name 'quorvel-fuzz*' | wc -l)
+    [ "$after" -le "$before" ] || { echo "fuzz smoke run: $name left files in /tmp"; exit 1; }
     rm -rf "$work" "$work.log"
     passed=$((passed + 1))
   done

@@ -67,7 +67,8 @@ int AstOrbReader::RecordCount(std::int64_t* count)
 {
     std::int64_t sizeBytes = 0;
     GetSize(sizeBytes);  // a missing file stays at size 0
-    if (sizeBytes % kLongRecordBytes == 0) {
+    const bool fitsShort = sizeBytes % kShortRecordBytes == 0;
+    if (sizeBytes % kLongRecordBytes == 0 && !(fitsShort && sizeBytes > 0 && FirstLineIsShort())) {
         recordLength = kLongRecordBytes;
         *count = sizeBytes / kLongRecordBytes;
         return 0;
@@ -75,6 +76,19 @@ int AstOrbReader::RecordCount(std::int64_t* count)
     recordLength = kShortRecordBytes;
     *count = sizeBytes / kShortRecordBytes;
     return static_cast<int>(sizeBytes % kShortRecordBytes);
+}
+
+bool AstOrbReader::FirstLineIsShort()
+{
+    // Only the first record's bytes are looked at: the newline ends a 268-byte
+    // record at byte 267. The position is put back to the start of the file.
+    char head[kLongRecordBytes];
+    stream.seekg(0, std::ios_base::beg);
+    stream.read(head, kLongRecordBytes);
+    const bool isShort = stream.gcount() == kLongRecordBytes && head[kShortRecordBytes - 1] == '\n';
+    stream.clear();
+    stream.seekg(0, std::ios_base::beg);
+    return isShort;
 }
 
 bool AstOrbReader::SeekRecord(int n)

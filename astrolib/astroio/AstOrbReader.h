@@ -55,8 +55,9 @@ public:
 
     // Record length and count from the file size (a missing file counts as
     // empty): 269-byte records when the size is a multiple of 269, else
-    // 268-byte records, count rounded down. Returns the bytes left over, 0
-    // for a well-formed file.
+    // 268-byte records, count rounded down. A size that is a multiple of both
+    // is decided by the first line: a newline at byte 267 makes 268-byte
+    // records. Returns the bytes left over, 0 for a well-formed file.
     int RecordCount(std::int64_t* count);
 
     // Seeks to record n (0-based) so that the next ReadLine reads it; false
@@ -116,6 +117,10 @@ public:
     int GetGeu2Day(int* v) { return ReadColumn(kAstOrbGeu2Day, v); }
 
 private:
+    // True when the open file's first newline is its byte 267; leaves the
+    // read position at the start of the file.
+    bool FirstLineIsShort();
+
     int recordLength = 0;  // bytes; 0 until RecordCount
 };
 

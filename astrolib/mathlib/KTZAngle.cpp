@@ -9,7 +9,10 @@ namespace ktzmathlib {
 
 double DegreesFromDms(int degrees, int minutes, double seconds)
 {
-    const double value = std::abs(degrees) + std::abs(minutes) / 60.0 + std::fabs(seconds) / 3600.0;
+    // Magnitudes taken as doubles: the int magnitude of INT_MIN does not exist.
+    const double value = std::fabs(static_cast<double>(degrees)) +
+                         std::fabs(static_cast<double>(minutes)) / 60.0 +
+                         std::fabs(seconds) / 3600.0;
     return (degrees < 0 || minutes < 0 || seconds < 0.0) ? -value : value;
 }
 

@@ -113,12 +113,9 @@ void KTZDE::Integrate(double* y, double* t, double* relerr, double* abserr, int*
             return;
         }
         h = WithSign(std::min(std::fabs(h), std::fabs(tend - x)), h);
-        for (int l = 1; l <= neqn; ++l) {
-            wt[l] = releps * std::fabs(yy[l]) + abseps;
-            if (!(wt[l] > 0.0)) {
-                stopAtX(kInvalid);
-                return;
-            }
+        if (!SetWeights(releps, abseps)) {
+            stopAtX(kInvalid);
+            return;
         }
         if (!Step(eps)) {
             *relerr = eps * releps;
@@ -131,6 +128,37 @@ void KTZDE::Integrate(double* y, double* t, double* relerr, double* abserr, int*
         if (kle4 >= kStiffSteps)
             stiff = true;
     }
+}
+
+bool KTZDE::SetWeights(double releps, double abseps)
+{
+    // A pure relative test gives a component that is exactly 0 (the height of
+    // an orbit in its reference plane) no weight at all. Such a component is
+    // held to the smallest weight of the others instead; every other state
+    // keeps the weights of the method unchanged.
+    double smallest = 0.0;
+    bool zero = false;
+    for (int l = 1; l <= neqn; ++l) {
+        wt[l] = releps * std::fabs(yy[l]) + abseps;
+        if (wt[l] == 0.0) {
+            zero = true;
+        } else if (!(wt[l] > 0.0)) {
+            return false;
+        } else if (smallest == 0.0 || wt[l] < smallest) {
+            smallest = wt[l];
+        }
+    }
+    if (!zero) {
+        return true;
+    }
+    if (smallest == 0.0) {
+        return false;
+    }
+    for (int l = 1; l <= neqn; ++l) {
+        if (wt[l] == 0.0)
+            wt[l] = smallest;
+    }
+    return true;
 }
 
 bool KTZDE::Step(double& eps)

@@ -31,7 +31,8 @@ public:
     // (then interpolated back); otherwise every step stays within [t, tout].
     // Results in y, t, relerr, abserr, iflag (see the k constants).
     // A component that is exactly 0 under a pure relative test (abserr 0)
-    // cannot be weighted: iflag 6 with y, t at the point reached.
+    // is weighted like the most tightly held other component; a state that
+    // is 0 in every component gives iflag 6 with y, t at the point reached.
     void Integrate(double* y, double* t, double* relerr, double* abserr, int* iflag, double tout,
                    bool mayPass);
 
@@ -41,6 +42,9 @@ private:
     // One step of the method from x with step h; false and raised eps, or a
     // step set to the smallest allowed, when it cannot be taken (crash).
     bool Step(double& eps);
+    // Error weights wt of the state yy; false when no valid weight exists
+    // (every component 0 under a pure relative test, or not a number).
+    bool SetWeights(double releps, double abseps);
     // Solution and derivative at xout from the differences of the last step.
     void Interpolate(double xout, double* yout, double* ypout);
     double& Phi(int l, int i) { return phi[l * 17 + i]; }

@@ -1,6 +1,7 @@
 #include "KTZDateTime.h"
 
 #include <cmath>
+#include <cstdint>
 #include <iomanip>
 
 #include "KTZAngle.h"
@@ -20,37 +21,42 @@ const int kFirstGregorianJdn = 2299161;
 
 double MjdFromDate(int year, int month, int day, int hour, int minute, double second)
 {
-    int y = year;
-    int m = month;
+    // 64-bit arithmetic: every int date has a day number that fits, and the
+    // double holds it exactly (below 2^53).
+    std::int64_t y = year;
+    std::int64_t m = month;
     if (m <= 2) {
         m += 12;
         y -= 1;
     }
-    int b;
+    std::int64_t b;
     if (10000 * y + 100 * m + day < kFirstGregorianKey)
         b = (y + 4716) / 4 - 1181;
     else
         b = y / 400 - y / 100 + y / 4;
-    const int dayNumber = 365 * y - 679004 + b + static_cast<int>(30.6001 * (m + 1)) + day;
-    return dayNumber + DegreesFromDms(hour, minute, second) / 24.0;
+    const std::int64_t monthDays = static_cast<std::int64_t>(30.6001 * static_cast<double>(m + 1));
+    const std::int64_t dayNumber = 365 * y - 679004 + b + monthDays + day;
+    return static_cast<double>(dayNumber) + DegreesFromDms(hour, minute, second) / 24.0;
 }
 
 void DateFromMjd(double mjd, int& year, int& month, int& day, double& hours)
 {
-    const int a = static_cast<int>(mjd + 2400001.0);
-    int c;
+    // 64-bit day numbers, so that the MJD of every int year converts back.
+    const std::int64_t a = static_cast<std::int64_t>(mjd + 2400001.0);
+    std::int64_t c;
     if (a < kFirstGregorianJdn) {
         c = a + 1524;
     } else {
-        const int b = static_cast<int>((a - 1867216.25) / 36524.25);
+        const std::int64_t b =
+            static_cast<std::int64_t>((static_cast<double>(a) - 1867216.25) / 36524.25);
         c = a + b - b / 4 + 1525;
     }
-    const int d = static_cast<int>((c - 122.1) / 365.25);
-    const int e = 365 * d + d / 4;
-    const int f = static_cast<int>((c - e) / 30.6001);
-    day = c - e - static_cast<int>(30.6001 * f);
-    month = f - 1 - 12 * (f / 14);
-    year = d - 4715 - (7 + month) / 10;
+    const std::int64_t d = static_cast<std::int64_t>((static_cast<double>(c) - 122.1) / 365.25);
+    const std::int64_t e = 365 * d + d / 4;
+    const std::int64_t f = static_cast<std::int64_t>(static_cast<double>(c - e) / 30.6001);
+    day = static_cast<int>(c - e - static_cast<std::int64_t>(30.6001 * static_cast<double>(f)));
+    month = static_cast<int>(f - 1 - 12 * (f / 14));
+    year = static_cast<int>(d - 4715 - (7 + month) / 10);
     hours = 24.0 * (mjd - std::floor(mjd));
 }
 

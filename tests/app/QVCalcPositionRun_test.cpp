@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "QVModuleAppl.h"
 #include "QVPointEventItem.h"
 #include "QVReadEventData.h"
+#include "support/ReaderTestSupport.h"
 #include "support/SampleRun.h"
 
 namespace {
@@ -35,6 +37,9 @@ using samplerun::TableLine;
 constexpr double kPi = 3.141592653589793;
 constexpr double kDeg = kPi / 180.0;
 constexpr double kEarthRadiusKm = 6378.137;
+const std::string kEventsFixture = QUORVEL_TEST_DATA "/position_leona_events.bin";
+// MJD 59888 to 60304 (tools/make_jpl_ephem.py).
+const std::string kEphemerisExcerpt = QUORVEL_TEST_DATA "/jpl_de405-2023.bin";
 
 // A site of the test: position (degrees) and the limits that differ.
 struct Site {
@@ -69,20 +74,12 @@ class QVCalcPositionRunTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // The events file of that search (tools/make_position_events.sh).
         dir = new ScratchDir;
-        const std::string catalogue =
-            dir->Write("star.dat", samplerun::SampleStarRecord(samplerun::kBetelgeuse));
-        const std::string line = std::to_string(samplerun::kLeonaLine);
-        searchStatus = samplerun::RunQuorvel(
-            *dir, catalogue,
-            "int StartYear 2023\nint StartMonth 12\nint StartDay 10\nint EndYear 2023\n"
-            "int EndMonth 12\nint EndDay 14\nint StartAsteroidNumber " +
-                line + "\nint EndAsteroidNumber " + line +
-                "\nstring OutputEventsFilePath events.bin\n",
-            searchOut);
+        std::filesystem::copy_file(kEventsFixture, dir->File("events.bin"));
 
         appl = new QVModuleAppl("unused.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
-        appl->JPLEphemFilePath = samplerun::SampleFile("de405.bin");
+        appl->JPLEphemFilePath = kEphemerisExcerpt;
         appl->StartYear = 2023;
         appl->StartMonth = 12;
         appl->StartDay = 10;
@@ -138,22 +135,19 @@ protected:
     static ScratchDir* dir;
     static QVModuleAppl* appl;
     static QVData* data;
-    static int searchStatus, readStatus, positionStatus;
-    static std::string searchOut, positionOut;
+    static int readStatus, positionStatus;
+    static std::string positionOut;
 };
 
 ScratchDir* QVCalcPositionRunTest::dir = nullptr;
 QVModuleAppl* QVCalcPositionRunTest::appl = nullptr;
 QVData* QVCalcPositionRunTest::data = nullptr;
-int QVCalcPositionRunTest::searchStatus = -1;
 int QVCalcPositionRunTest::readStatus = -1;
 int QVCalcPositionRunTest::positionStatus = -1;
-std::string QVCalcPositionRunTest::searchOut;
 std::string QVCalcPositionRunTest::positionOut;
 
 TEST_F(QVCalcPositionRunTest, EverySiteAgainstTheEventWithItsProgressLines)
 {
-    ASSERT_EQ(searchStatus, 0) << searchOut;
     ASSERT_EQ(readStatus, 0);
     ASSERT_EQ(positionStatus, 0);
     ASSERT_EQ(data->EventData->Count, 1u);
@@ -308,10 +302,10 @@ TEST_F(QVCalcPositionRunTest, NoEventsAndNoEphemeris)
     };
     std::string out;
     // No events: the site's two lines with the count 0 and an empty line.
-    EXPECT_EQ(run(samplerun::SampleFile("de405.bin"), true, out), 0);
+    EXPECT_EQ(run(kEphemerisExcerpt, true, out), 0);
     EXPECT_EQ(out, "Start processing position Alone\nProcessing 0 event records\n\n");
     // No sites: nothing at all.
-    EXPECT_EQ(run(samplerun::SampleFile("de405.bin"), false, out), 0);
+    EXPECT_EQ(run(kEphemerisExcerpt, false, out), 0);
     EXPECT_EQ(out, "");
     EXPECT_EQ(run(dir->File("missing.bin"), true, out), 11);
     EXPECT_EQ(out, "ERROR: QVCalc Init jpl file.\n");
@@ -417,8 +411,9 @@ TEST_F(QVCalcPositionRunTest, ProgramRunReadsTheEventsAndSitesFiles)
     dir->Write("sites.txt", sites);
     std::string out;
     const int status = samplerun::RunQuorvel(
-        *dir, dir->File("star.dat"),
-        "int CalculationMode 0\nint StartYear 2023\nint StartMonth 12\nint StartDay 10\n"
+        *dir, "unused.dat",
+        "string JPLEphemFilePath " + kEphemerisExcerpt +
+            "\nint CalculationMode 0\nint StartYear 2023\nint StartMonth 12\nint StartDay 10\n"
         "int EndYear 2023\nint EndMonth 12\nint EndDay 14\n"
         "string InputEventsFilePath events.bin\nstring SitesFilePath sites.txt\n",
         out);
@@ -434,6 +429,72 @@ TEST_F(QVCalcPositionRunTest, ProgramRunReadsTheEventsAndSitesFiles)
     }
     EXPECT_NE(out.find("------------------------ Start event"), std::string::npos);
     EXPECT_NE(out.find("Asteroid: 319 Leona"), std::string::npos);
+}
+
+// Events whose time span cannot be scanned second by second (damaged
+// records) are skipped with a warning naming their record, and the others are
+// still processed: the real event of (319) Leona and Betelgeuse on 2023-12-12
+// (tools/make_position_events.sh) with three damaged copies after it.
+TEST(QVCalcPositionTest, DamagedEventTimesAreSkippedWithAWarning)
+{
+    QVModuleAppl appl("unused.config", "Quorvel", 2, 2, 0, 2004, 2014, 1);
+    appl.JPLEphemFilePath = kEphemerisExcerpt;
+    appl.StartYear = 2023;
+    appl.StartMonth = 12;
+    appl.StartDay = 10;
+    appl.EndYear = 2023;
+    appl.EndMonth = 12;
+    appl.EndDay = 14;
+    QVData real;
+    std::string readOut;
+    ASSERT_EQ(0, ReadCapturingStdout<QVReadEventData>(
+                     appl.pQVEventDataReaderSubModule, kEventsFixture, &real, &readOut));
+    real.EventData->MakeArray();
+    ASSERT_EQ(1u, real.EventData->Count);
+    const QVEvent& e = *real.EventData->GetEvent(0);
+
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Span {
+        double begin, end;
+    } spans[] = {{e.BeginOccTime, e.EndOccTime},
+                 {e.BeginOccTime, inf},
+                 {e.BeginOccTime, 1e300},
+                 {-inf, e.EndOccTime},
+                 {1e300, 1e300},
+                 {e.EndOccTime, e.BeginOccTime},
+                 {e.BeginOccTime, e.BeginOccTime + 1.001}};
+    QVData run;
+    run.GetPointEventData();
+    for (const Span& span : spans) {
+        run.GetEventData()->AddEvent(
+            e.AsteroidNumber, e.AsteroidName, e.Catalogue, e.StarNumber, e.StarMv, e.Diameter,
+            e.AngularUncertainty, e.ObservationEpoch, e.M, e.W, e.O, e.I, e.E, e.A, e.ChebDegree,
+            e.ChebX.data(), e.ChebY.data(), e.ChebZ.data(), e.EtMinusUt, span.begin, span.end,
+            e.AxisOnEarth, e.MaxDuration, e.StarRA, e.StarDec, e.MoonPhase, e.SunDistance,
+            e.MoonDistance, e.AsteroidMagnitude, e.Drop, e.Uncertainty);
+    }
+    // On the centre line over Calabria.
+    QVPos* site = run.GetPosData()->AddPos("Centre", "", 1, 1, 16.52f, 39.889f, 100, 12.0f, 0.0,
+                                           -12.0, 0.0, 0.0, 0.0, 10.0);
+    QVCalc calc(appl.pQVCalcSubModule);
+    std::stringstream captured;
+    std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
+    const int result = calc.ProcessAllPositions(&run);
+    std::cout.rdbuf(old);
+    EXPECT_EQ(0, result);
+    std::string warnings;
+    for (int record = 2; record <= 7; ++record) {
+        warnings += "WARNING: QVCalc Event skipped, its time span cannot be scanned: record " +
+                    std::to_string(record) + "\n";
+    }
+    const std::string expected =
+        warnings + "Start processing position Centre\nProcessing 7 event records\n*\n";
+    EXPECT_EQ(expected, captured.str().substr(0, expected.size()));
+    // Only the real event is accepted.
+    ASSERT_NE(nullptr, site->FirstPointEventItem());
+    EXPECT_EQ(nullptr, site->FirstPointEventItem()->Next);
+    EXPECT_EQ(e.BeginOccTime, site->FirstPointEventItem()->PointEvent->Event->BeginOccTime);
+    EXPECT_EQ(e.EndOccTime, site->FirstPointEventItem()->PointEvent->Event->EndOccTime);
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ protected:
     static std::string Sample(const char* name) {
         return std::string(QUORVEL_SAMPLE_DIR) + "/" + name;
     }
+    static std::string TestData(const char* name) {
+        return std::string(QUORVEL_TEST_DATA) + "/" + name;
+    }
 
     ScratchDir dir;
 };
@@ -184,10 +187,11 @@ TEST_F(QuorvelApplTest, PositionRunWithoutFileKeysSucceedsAndTouchesNoFile) {
     for (const char* name : {"results.bin", "Sites.txt", "Updates.txt"}) {
         std::filesystem::create_directory(dir.File(name));
     }
-    const ProgramRun run = RunWith("string JPLEphemFilePath " + Sample("de405.bin") + "\n",
-                                   "int CalculationMode 0\n"
-                                   "string AstOrbFilePath absent.dat\n"
-                                   "string StarCatalogFilePath absent.bin\n");
+    const ProgramRun run =
+        RunWith("string JPLEphemFilePath " + TestData("jpl_de405-2023.bin") + "\n",
+                "int CalculationMode 0\n"
+                "string AstOrbFilePath absent.dat\n"
+                "string StarCatalogFilePath absent.bin\n");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("ERROR: "), std::string::npos) << run.output;
 }
@@ -233,13 +237,13 @@ TEST_F(QuorvelApplTest, FailingStarCatalogueStopsBeforeTheEventsFile) {
 }
 
 TEST_F(QuorvelApplTest, EphemerisFailureEndsTheRun) {
-    // The sample ephemeris ends in January 2060: integrating Ceres to March
-    // 2060 asks for positions it does not hold.
+    // The ephemeris excerpt ends in December 2023: integrating Ceres to
+    // March 2060 asks for positions it does not hold.
     const ProgramRun run =
-        RunWith("string JPLEphemFilePath " + Sample("de405.bin") + "\n",
-                "string AstOrbFilePath " + Sample("astorb.dat") +
+        RunWith("string JPLEphemFilePath " + TestData("jpl_de405-2023.bin") + "\n",
+                "string AstOrbFilePath " + TestData("astorb_sample.dat") +
                     "\nint EndAsteroidNumber 1\n"
-                    "string StarCatalogFilePath " + Sample("Tycho2.dat") +
+                    "string StarCatalogFilePath " + TestData("stars_sample.dat") +
                     "\nint StartYear 2060\nint StartMonth 3\n"
                     "string OutputEventsFilePath out.bin\n");
     EXPECT_EQ(run.status, 2);

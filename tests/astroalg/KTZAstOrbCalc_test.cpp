@@ -21,6 +21,7 @@
 #include "KTZMainModule.h"
 #include "KTZSubModule.h"
 #include "KTZTwoBody.h"
+#include "support/SampleRun.h"
 
 using namespace ktz::ktzastroalg;
 using ktz::ktzastrodata::KTZJPLEph;
@@ -107,6 +108,7 @@ struct Fixture {
 
 TEST(KTZAstOrbCalc, ForceModelMatchesEphemerisPlanets)
 {
+    QUORVEL_SKIP_WITHOUT_SAMPLE("de405.bin");
     // Mars' heliocentric acceleration from the model (Mars itself massless)
     // against the second difference of its DE405 positions. The remainder is
     // what the model leaves out (relativity, asteroids): below 1e-6 relative,
@@ -208,7 +210,7 @@ TEST(KTZAstOrbCalc, ForceModelSumsEveryBodysTerm)
 
 TEST(KTZAstOrbCalc, DerivativesLayout)
 {
-    Fixture f;
+    Fixture f(kExcerpt);
     KTZAstOrbIntegFunction model(&f.eph);
     EXPECT_EQ(model.neqn, 6);
     const double y[7] = {5.0, 2.0, 1.0, 0.1, 0.001, -0.01, 0.002};
@@ -224,6 +226,7 @@ TEST(KTZAstOrbCalc, DerivativesLayout)
 
 TEST(KTZAstOrbCalc, TwoBodyLimitFollowsEllipticOrbit)
 {
+    QUORVEL_SKIP_WITHOUT_SAMPLE("de405.bin");
     // All ten bodies massless, against the closed form after a year: in one
     // call the error follows the tolerance; with a restart every day, as the
     // search integrates, it stays at the rounding level.
@@ -248,6 +251,7 @@ TEST(KTZAstOrbCalc, TwoBodyLimitFollowsEllipticOrbit)
 
 TEST(KTZAstOrbCalc, RealAsteroidsPerturbationAndTolerance)
 {
+    QUORVEL_SKIP_WITHOUT_SAMPLE("de405.bin");
     Fixture f;
     KTZAstOrbIntegFunction model(&f.eph);
     const double gm = f.eph.GetConstant("GMS");
@@ -265,6 +269,28 @@ TEST(KTZAstOrbCalc, RealAsteroidsPerturbationAndTolerance)
         EXPECT_LT(perturbationKm, 1e7);
         EXPECT_LT(toleranceKm, 0.1);
     }
+}
+
+TEST(KTZAstOrbCalc, OrbitInTheEclipticPlane)
+{
+    // Inclination 0 starts with z and vz exactly 0, which the pure relative
+    // error test cannot weigh by themselves. The orbit must come out as that
+    // of a tilt of 1e-9 degrees, which itself moves the asteroid by at most
+    // a sin(1e-9 deg) = 7 m; 1 m more allows for the tolerance.
+    Fixture f(kExcerpt);
+    KTZAstOrbIntegFunction model(&f.eph);
+    const double gm = f.eph.GetConstant("GMS");
+    Elements flat = kCeres;
+    flat.epoch = 60000.0;
+    flat.i = 0.0;
+    Elements tilted = flat;
+    tilted.i = 1e-9;
+    const KTZVector r0 = Integrate(&f.sub, &model, gm, flat, 200.0, 1.0, 1e-10);
+    const KTZVector r1 = Integrate(&f.sub, &model, gm, tilted, 200.0, 1.0, 1e-10);
+    const double tiltKm = flat.a * std::sin(1e-9 * kRadPerDeg) * f.km;
+    EXPECT_LT((r0 - r1).Length() * f.km, tiltKm + 0.001);
+    std::cout << "inclination 0 - 1e-9 deg after 200 days: " << (r0 - r1).Length() * f.km * 1000
+              << " m\n";
 }
 
 TEST(KTZAstOrbCalc, ContractOfIntegrateTo)

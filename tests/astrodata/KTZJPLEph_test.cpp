@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "EphemerisData.h"
+#include "support/SampleRun.h"
 
 using ktz::ktzastrodata::EphemerisData;
 using ktz::ktzastrodata::KTZJPLEph;
@@ -88,6 +89,7 @@ void PutInt32(std::vector<char>& bytes, size_t offset, int32_t value)
 
 TEST(KTZJPLEph, ReproducesEveryDe405TestPoint)
 {
+    QUORVEL_SKIP_WITHOUT_SAMPLE("de405.bin");
     KTZJPLEph eph;
     ASSERT_EQ(eph.Open(kFull), 0) << "missing " << kFull << " (run tools/make_sample.sh)";
     const std::vector<TestPoint> points = ReadTestPoints();
@@ -116,6 +118,8 @@ TEST(KTZJPLEph, ReproducesEveryDe405TestPoint)
 
 TEST(KTZJPLEph, BigEndianFileGivesIdenticalResults)
 {
+    QUORVEL_SKIP_WITHOUT_SAMPLE("de405.bin");
+    QUORVEL_SKIP_WITHOUT_SAMPLE("de405-be.bin");
     KTZJPLEph little, big;
     ASSERT_EQ(little.Open(kFull), 0) << "missing " << kFull;
     ASSERT_EQ(big.Open(kFullBigEndian), 0) << "missing " << kFullBigEndian;
@@ -127,6 +131,8 @@ TEST(KTZJPLEph, BigEndianFileGivesIdenticalResults)
 
 TEST(KTZJPLEph, HeaderOfDe405)
 {
+    QUORVEL_SKIP_WITHOUT_SAMPLE("de405.bin");
+    QUORVEL_SKIP_WITHOUT_SAMPLE("de405-be.bin");
     for (const std::string& path : {kFull, kFullBigEndian}) {
         char names[400 * 6];
         double values[400];

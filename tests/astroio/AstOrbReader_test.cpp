@@ -45,7 +45,10 @@ TEST(AstOrbReaderTest, RecordCountFromTheFileSize)
         {"short", NumberedRecords(1000, 268), 1000, 0},
         {"long", NumberedRecords(1000, 269), 1000, 0},
         {"short-plus-5", NumberedRecords(1000, 268) + "12345", 1000, 5},
-        {"both", NumberedRecords(268, 269), 268, 0},  // 268 x 269 bytes: 269-byte records
+        // Sizes that are multiples of 268 x 269 bytes: the first newline decides.
+        {"both", NumberedRecords(268, 269), 268, 0},
+        {"both-short", NumberedRecords(269, 268), 269, 0},
+        {"both-short-4", NumberedRecords(1076, 268), 1076, 0},
         {"empty", "", 0, 0},
     };
     for (const Case& c : cases) {
@@ -55,7 +58,7 @@ TEST(AstOrbReaderTest, RecordCountFromTheFileSize)
         EXPECT_EQ(c.rest, file.RecordCount(&count)) << c.name;
         EXPECT_EQ(c.count, count) << c.name;
         if (c.count > 0) {
-            // The record length found puts record 999 or 267 where it starts.
+            // The record length found puts the last record where it starts.
             const int last = static_cast<int>(c.count - 1);
             ASSERT_TRUE(file.SeekRecord(last));
             ASSERT_EQ(1, file.ReadLine());

@@ -198,6 +198,18 @@ TEST_F(KTZReadConfigTest, MissingFileOrDirectoryCannotBeOpened) {
     }
 }
 
+// Reading /proc/self/mem from its start fails with EIO (page 0 is never
+// mapped): a file that opens and then cannot be read, as a failing disk gives.
+TEST_F(KTZReadConfigTest, ReadErrorIsNoEndOfFile) {
+    const std::string path = "/proc/self/mem";
+    TestConfig config;
+    KTZReadConfig reader(&sub, path);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(reader.Read(config), 8);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: KTZModuleConfigReader Read error: File " + path + "\n");
+}
+
 TEST(KTZReadConfigSplitTest, SplitLine) {
     std::string type = "t", key = "k", value = "v";
     EXPECT_TRUE(KTZReadConfig::SplitLine(" int\tA  1\r", type, key, value));

@@ -123,6 +123,25 @@ TEST_F(QVAstOrbReaderTest, CrLfRecordsOf269Bytes)
     EXPECT_EQ(1079, data.AstOrbData->GetAsteroid(5)->ID);
 }
 
+// 269 or 1076 LF lines make a size that is also a multiple of 269 bytes.
+TEST_F(QVAstOrbReaderTest, LfLinesWhoseSizeIsAlsoAMultipleOf269)
+{
+    for (int count : {269, 1076}) {
+        std::vector<std::string> lines;
+        for (int n = 1; n <= count; ++n) lines.push_back(Numbered(ceres, n));
+        appl.AsteroidNumber = 0;
+        QVData all;
+        EXPECT_EQ(0, Read(lines, all)) << count;
+        ASSERT_EQ(static_cast<std::uint32_t>(count), all.AstOrbData->Count);
+        EXPECT_EQ(count, all.AstOrbData->GetAsteroid(all.AstOrbData->Count - 1)->ID);
+        appl.AsteroidNumber = 537 % count;
+        QVData one;
+        EXPECT_EQ(0, Read(lines, one)) << count;
+        ASSERT_EQ(1u, one.AstOrbData->Count);
+        EXPECT_EQ(537 % count, one.AstOrbData->GetAsteroid(0)->ID);
+    }
+}
+
 TEST_F(QVAstOrbReaderTest, RangeOfLines)
 {
     std::vector<std::string> lines;

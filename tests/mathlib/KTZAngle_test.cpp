@@ -47,6 +47,10 @@ TEST(DegreesFromDms, SignOnAnyPart)
         {0, 30, 0, 0.5},     {-0, 30, 0, 0.5},    {0, 0, 0, 0},        {1, 2, 3.6, 1.0343333333333333},
     };
     for (const auto& c : cases) EXPECT_NEAR(DegreesFromDms(c.d, c.m, c.s), c.value, 1e-14) << c.d << " " << c.m << " " << c.s;
+    // The most negative int keeps its sign and magnitude.
+    const int intMin = -2147483647 - 1;
+    EXPECT_EQ(DegreesFromDms(intMin, 0, 0.0), -2147483648.0);
+    EXPECT_EQ(DegreesFromDms(0, intMin, 0.0), -2147483648.0 / 60.0);
 }
 
 TEST(AngleReductions, ModuloAndFractionalPart)

@@ -276,16 +276,34 @@ TEST(KTZDE, InvalidInputChangesNothing)
     de.Integrate(y, &r.t, &r.relerr, &r.abserr, &r.iflag, 1.5, true);
     EXPECT_EQ(r.iflag, 7);
 
-    // A pure relative test cannot weight a component that is exactly 0.
+    // A pure relative test cannot weight a state that is 0 in every component.
     Function osc = Oscillator();
     KTZDE deo(&osc);
-    double z[3] = {0.0, 1.0, 0.0};
+    double z[3] = {0.0, 0.0, 0.0};
     Call s{0.0, 1e-10, 0.0, 1};
     deo.Integrate(z, &s.t, &s.relerr, &s.abserr, &s.iflag, 1.0, true);
     EXPECT_EQ(s.iflag, 6);
     EXPECT_EQ(s.t, 0.0);
-    EXPECT_EQ(z[1], 1.0);
+    EXPECT_EQ(z[1], 0.0);
     EXPECT_EQ(osc.evaluations, 0);
+}
+
+TEST(KTZDE, ZeroComponentUnderPureRelativeTest)
+{
+    // y = (cos t, -sin t) starts with y2 exactly 0; the pure relative test
+    // still reaches tout, to the accuracy of the nonzero start.
+    for (double tout : {1.0, -1.0}) {
+        Function osc = Oscillator();
+        KTZDE de(&osc);
+        double y[3] = {0.0, 1.0, 0.0};
+        Call r{0.0, 1e-10, 0.0, 1};
+        de.Integrate(y, &r.t, &r.relerr, &r.abserr, &r.iflag, tout, true);
+        EXPECT_EQ(r.iflag, 2) << tout;
+        EXPECT_EQ(r.t, tout);
+        // 1e-9: ten times the tolerance, the global error of a one-radian arc.
+        EXPECT_NEAR(y[1], std::cos(tout), 1e-9) << tout;
+        EXPECT_NEAR(y[2], -std::sin(tout), 1e-9) << tout;
+    }
 }
 
 TEST(KTZDE, PassingRule)

@@ -39,6 +39,30 @@ TEST(MjdFromDate, KnownDatesAndCalendarReform)
     EXPECT_EQ(MjdFromDate(2000, 1, 1, 18, 0, 0.0), 51544.75);
 }
 
+TEST(MjdFromDate, WholeRangeOfIntYears)
+{
+    // A Gregorian cycle of 400 years has 146097 days and a Julian one of 4
+    // years 1461, also at the ends of the int years; the day numbers there
+    // (near 7.8e11) are exact in a double.
+    const int maxYear = 2147483647;
+    const int minYear = -2147483647 - 1;
+    EXPECT_EQ(MjdFromDate(maxYear, 12, 31, 0, 0, 0.0) -
+                  MjdFromDate(maxYear - 400, 12, 31, 0, 0, 0.0),
+              146097.0);
+    EXPECT_EQ(MjdFromDate(minYear + 4, 1, 1, 0, 0, 0.0) - MjdFromDate(minYear, 1, 1, 0, 0, 0.0),
+              1461.0);
+    // 2000-01-01 + 146097 k days is 2000 + 400 k years.
+    const double k = (maxYear - 2000) / 400;
+    EXPECT_EQ(MjdFromDate(2000 + 400 * static_cast<int>(k), 1, 1, 0, 0, 0.0),
+              51544.0 + 146097.0 * k);
+    int y, m, d;
+    double h;
+    DateFromMjd(MjdFromDate(maxYear, 12, 31, 12, 0, 0.0), y, m, d, h);
+    EXPECT_EQ(y, maxYear);
+    EXPECT_EQ(m, 12);
+    EXPECT_EQ(d, 31);
+}
+
 TEST(DateFromMjd, KnownDatesAndCalendarReform)
 {
     const struct {

@@ -26,6 +26,20 @@ inline std::string SampleFile(const std::string& name)
     return std::string(QUORVEL_SAMPLE_DIR) + "/" + name;
 }
 
+// Empty when the sample file is there, else why a test that needs it skips.
+inline std::string MissingSample(const std::string& name)
+{
+    if (std::ifstream(SampleFile(name))) return "";
+    return "no " + SampleFile(name) + " (tools/make_sample.sh makes the sample files)";
+}
+
+// Skips the calling test when the named sample file is missing.
+#define QUORVEL_SKIP_WITHOUT_SAMPLE(name)                                     \
+    do {                                                                      \
+        const std::string quorvelMissing = samplerun::MissingSample(name);    \
+        if (!quorvelMissing.empty()) GTEST_SKIP() << quorvelMissing;          \
+    } while (0)
+
 // Line of (319) Leona in the sample orbit file, and Betelgeuse's star
 // number in the sample star catalogue (its line in kstars' stars.dat).
 constexpr int kLeonaLine = 315;
