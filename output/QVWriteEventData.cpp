@@ -83,9 +83,13 @@ int QVWriteEventData::WriteEvents(QVData* data)
             pModule->Message(kProgressMark, "", nullptr);
         }
     }
+    // The last records reach the file only when it is closed.
+    if (!pFile->Close() && result == 0) {
+        pModule->Error(kEventFailed, "", nullptr);
+        result = kEventFailed;
+    }
     pModule->Message(kProgressEnd, "", nullptr);
     pModule->Info(kDoneInfo, std::to_string(written) + " records.\n", nullptr);
-    pFile->Close();
     return result;
 }
 

@@ -113,13 +113,14 @@ int QVWritePositionData::WritePosition(QVPos* site, const std::string& identity)
         case 2: written = WriteLtxFile(site, &file, identity, events.data(), count); break;
         default: written = WriteHtmFile(site, &file, identity, events.data(), count); break;
         }
-        if (written != 0) {
+        // The last text reaches the file only when it is closed.
+        const bool closed = file.Close();
+        if (written != 0 || !closed) {
             pModule->Error(kWriteFailed, "", nullptr);
             if (result == 0) {
                 result = kWriteFailed;
             }
         }
-        file.Close();
     }
     return result;
 }
