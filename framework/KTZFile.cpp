@@ -130,6 +130,16 @@ bool KTZFile::Close() {
     return ok;
 }
 
+bool KTZFile::IsSameFile(const std::string& path) const {
+    if (path == name) {
+        return true;
+    }
+    struct stat mine;
+    struct stat theirs;
+    return ::stat(name.c_str(), &mine) == 0 && ::stat(path.c_str(), &theirs) == 0 &&
+           mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
 void KTZFile::DropWorkFile() {
     if (!workPath.empty()) {
         ::unlink(workPath.c_str());

@@ -50,6 +50,10 @@ public:
     // for an output, every write before it and its renaming into place.
     bool Close();
 
+    // True when path names this file: the same path, or a file of the same
+    // device and inode (links followed).
+    bool IsSameFile(const std::string& path) const;
+
     const std::string& GetName() const { return name; }
 
     bool Exists() const;

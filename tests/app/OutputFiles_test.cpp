@@ -1,5 +1,6 @@
 // The program's output files: a write that fails at the close fails the run,
-// and a failed run leaves the earlier outputs as they were. Runs on the fixtures of tests/data, copied
+// a failed run leaves the earlier outputs as they were, and no output may
+// overwrite a file the run reads. Runs on the fixtures of tests/data, copied
 // into a fresh working directory so that no fixture can be overwritten.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -25,6 +26,15 @@ const char kPositionRun[] =
 // A site on that event's path, whose text report is about 1900 bytes.
 const char kTaranto[] =
     "Taranto t@example.org 1 1 17o14'00\" 40o28'00\" 100 12.0 0.5 -12 0.05 1 0 10\n";
+
+// A trace of one configured orbit over the same day, hourly.
+const char kTraceRun[] =
+    "int StartYear 2023\nint StartMonth 12\nint StartDay 12\n"
+    "string AstOrbFilePath astorb.dat\nstring StarCatalogFilePath stars.dat\n"
+    "int AsteroidNumber 1\nint IfOneAsteroid 1\ndouble ObservationEpoch 60290.0\n"
+    "double OrbitM 10.0\ndouble OrbitW 73.5\ndouble OrbitO 80.3\ndouble OrbitI 10.6\n"
+    "double OrbitE 0.0786\ndouble OrbitA 2.7666\nint ScanStep 24\n"
+    "string InputEventsFilePath leona.bin\n";
 
 const char kEventsFailedAtClose[] =
     "INFO: QVModuleEventDataWriter Start writing events file. 1 records. "
@@ -119,6 +129,49 @@ TEST_F(OutputFilesTest, EarlierOutputsSurviveARunThatFailsWhileWriting) {
     EXPECT_EQ(report.status, 0) << report.output;
     EXPECT_EQ(dir.Read("Taranto.txt").rfind("Observation point: Taranto EMail: ", 0), 0u);
     EXPECT_EQ(Entries(), files);
+}
+
+// An output that is one of the run's inputs, by its path or by its device
+// and inode, is refused before anything is written.
+TEST_F(OutputFilesTest, AnOutputThatIsAnInputOfTheRunIsRefused) {
+    ASSERT_EQ(::link(dir.File("leona.bin").c_str(), dir.File("hard.bin").c_str()), 0);
+    ASSERT_EQ(::symlink("leona.bin", dir.File("soft.bin").c_str()), 0);
+    struct Case {
+        const char* run;
+        const char* output;
+    } cases[] = {
+        // The trace holds no events and would empty the file it read.
+        {kTraceRun, "leona.bin"},    {kTraceRun, "./leona.bin"},       {kTraceRun, "hard.bin"},
+        {kTraceRun, "soft.bin"},     {kTraceRun, "astorb.dat"},        {kTraceRun, "stars.dat"},
+        {kPositionRun, "de405.bin"}, {kPositionRun, "quorvel.config"}, {kPositionRun, "p.config"},
+    };
+    for (const Case& c : cases) {
+        const std::string project =
+            std::string(c.run) + "string OutputEventsFilePath " + c.output + "\n";
+        dir.Write("p.config", project);
+        const std::string input = dir.Read(c.output);
+        const ProgramRun run = RunProject(project);
+        EXPECT_EQ(run.status, 2) << c.output;
+        EXPECT_TRUE(
+            EndsWith(run.output, std::string("ERROR: QVModuleEventDataWriter Can't write events "
+                                             "file over an input of this run: ") +
+                                     c.output + "\n"))
+            << run.output;
+        EXPECT_EQ(dir.Read(c.output), input) << c.output;
+    }
+
+    // A site named like the sites file's base name.
+    dir.Write("Taranto.txt", kTaranto);
+    const ProgramRun run =
+        RunProject(std::string(kPositionRun) + "string SitesFilePath Taranto.txt\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(
+        EndsWith(run.output, std::string(kPositionsStart) +
+                                 "ERROR: QVModuleEventPosWriter Can't write position file over an "
+                                 "input of this run: Taranto.txt\n" +
+                                 kPositionFailed + kPositionsDone))
+        << run.output;
+    EXPECT_EQ(dir.Read("Taranto.txt"), kTaranto);
 }
 
 }  // namespace

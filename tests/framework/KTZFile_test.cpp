@@ -233,6 +233,24 @@ TEST(KTZFileTest, CloseReportsAFailedFinalFlushAndKeepsTheEarlierFile) {
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"limited.bin"});
 }
 
+TEST(KTZFileTest, SameFileByPathOrByDeviceAndInode) {
+    ScratchDir dir;
+    const std::string a = dir.Write("a", "1");
+    const std::string b = dir.Write("b", "1");
+    ASSERT_EQ(::link(a.c_str(), dir.File("hard").c_str()), 0);
+    ASSERT_EQ(::symlink("a", dir.File("soft").c_str()), 0);
+    KTZIStrFile file(a);
+    EXPECT_TRUE(file.IsSameFile(a));
+    EXPECT_TRUE(file.IsSameFile(dir.Path().string() + "/./a"));
+    EXPECT_TRUE(file.IsSameFile(dir.File("hard")));
+    EXPECT_TRUE(file.IsSameFile(dir.File("soft")));
+    EXPECT_FALSE(file.IsSameFile(b));
+    EXPECT_FALSE(file.IsSameFile(dir.File("missing")));
+    KTZOBinFile missing(dir.File("missing"));
+    EXPECT_TRUE(missing.IsSameFile(dir.File("missing")));
+    EXPECT_FALSE(missing.IsSameFile(a));
+}
+
 TEST(KTZFileTest, StatusQueries) {
     ScratchDir dir;
     KTZIStrFile missing(dir.File("absent"));
