@@ -15,6 +15,13 @@ public:
     QVModuleAppl* GetModuleAppl() const { return static_cast<QVModuleAppl*>(GetOwner()); }
 };
 
+// Whether file is an input of the run whose root module owns parent; false
+// when parent is no submodule of the root module (a worker used on its own).
+inline bool IsRunInputFile(const ktzlib::KTZSubModule* parent, const ktzlib::KTZFile& file) {
+    const QVApplSubModule* settings = dynamic_cast<const QVApplSubModule*>(parent);
+    return settings != nullptr && settings->GetModuleAppl()->IsRunInput(file);
+}
+
 // A submodule serving the date window StartYear .. EndDay.
 class QVDateWindowSubModule : public QVApplSubModule {
 public:

@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "KTZFile.h"
 #include "KTZReadConfig.h"
 #include "QVAstOrbReadSubModule.h"
 #include "QVCalcSubModule.h"
@@ -135,6 +136,29 @@ int QVModuleAppl::ReadConfigFile(const std::string& path, Status status) {
     QV_CONFIG_KEYS(QV_KEY_APPLY)
 #undef QV_KEY_APPLY
     return 0;
+}
+
+bool QVModuleAppl::IsRunInput(const ktzlib::KTZFile& file) const {
+    const bool search = CalculationMode != 0;
+    const struct {
+        bool read;
+        const std::string* path;
+    } inputs[] = {
+        {true, &DefaultConfigFileName},
+        {true, &ProjectFilePath},
+        {true, &JPLEphemFilePath},
+        {HasInputEventsFilePath(), &InputEventsFilePath},
+        {HasSitesFilePath(), &SitesFilePath},
+        {HasUpdatesFilePath(), &UpdatesFilePath},
+        {search, &AstOrbFilePath},
+        {search, &StarCatalogFilePath},
+    };
+    for (const auto& input : inputs) {
+        if (input.read && file.IsSameFile(*input.path)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void QVModuleAppl::SetDefaultEndDate() {

@@ -7,6 +7,10 @@
 #include "QVConfigKeys.h"
 
 namespace ktz {
+namespace ktzlib {
+class KTZFile;
+}  // namespace ktzlib
+
 namespace ktzquorvel {
 
 class QVAstOrbReadSubModule;
@@ -73,6 +77,12 @@ public:
     bool HasEndYear() const { return KeyStatus[kKeyEndYear] != 0; }
     bool HasEndMonth() const { return KeyStatus[kKeyEndMonth] != 0; }
     bool HasEndDay() const { return KeyStatus[kKeyEndDay] != 0; }
+
+    // Whether file is one of the files this run reads (KTZFile::IsSameFile):
+    // the two configuration files, the ephemeris, the events, sites and
+    // updates files when given, and in search mode the orbit file and the
+    // star catalogue.
+    bool IsRunInput(const ktzlib::KTZFile& file) const;
 
     QVAstOrbReadSubModule* pQVAstOrbReadSubModule;
     QVTychoReadSubModule* pQVTychoReadSubModule;

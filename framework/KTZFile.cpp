@@ -1,6 +1,9 @@
 #include "KTZFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace ktz {
 namespace ktzlib {
@@ -18,11 +21,57 @@ bool StatField(const std::string& path, T& out, Field field) {
     return true;
 }
 
+// Permission bits of a file, and those a plain open gives a new file before
+// the umask.
+const mode_t kPermissionBits = 0777;
+const mode_t kNewFilePermissions = 0666;
+
+// Whether mode writes a file whole: out without append, not also in.
+bool WritesWhole(int mode) {
+    const std::ios_base::openmode flags = static_cast<std::ios_base::openmode>(mode);
+    return (flags & std::ios_base::out) && !(flags & (std::ios_base::app | std::ios_base::in));
+}
+
+// Permission bits a plain open would give a new file, the umask applied.
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return kNewFilePermissions & ~mask;
+}
+
+// Creates an empty file "<path>.XXXXXX" with the given permission bits (the
+// placeholder replaced by a unique text); its name, or "" when it cannot be
+// created.
+std::string CreateTemporaryBeside(const std::string& path, mode_t permissions) {
+    std::string pattern = path + ".XXXXXX";
+    const int fd = ::mkstemp(&pattern[0]);
+    if (fd < 0) {
+        return std::string();
+    }
+    // mkstemp creates the file readable by its owner alone.
+    const bool ok = ::fchmod(fd, permissions) == 0;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(pattern.c_str());
+        return std::string();
+    }
+    return pattern;
+}
+
 }  // namespace
 
 KTZFile::KTZFile(const std::string& path, int mode) : name(path), openMode(mode) {}
 
-KTZFile::~KTZFile() { Close(); }
+KTZFile::~KTZFile() {
+    // An output not closed is unfinished (its writer was left early, by an
+    // exception for instance): the earlier file at the path is kept.
+    if (!workPath.empty()) {
+        stream.close();
+        DropWorkFile();
+        return;
+    }
+    Close();
+}
 
 bool KTZFile::IsOpen() const { return stream.is_open(); }
 
@@ -33,12 +82,24 @@ bool KTZFile::Open() {
     // A directory opens for reading on this platform but reads nothing, which
     // would pass for an empty file; refuse it like any unreadable path.
     struct stat status;
-    if (::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    const bool exists = ::stat(name.c_str(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode)) {
         stream.setstate(std::ios_base::failbit);
         return false;
     }
-    stream.open(name, static_cast<std::ios_base::openmode>(openMode));
+    // Truncating the path at once would lose its earlier content to a run
+    // that fails while writing; a device or a pipe cannot be replaced.
+    if (WritesWhole(openMode) && (!exists || S_ISREG(status.st_mode))) {
+        const mode_t permissions = exists ? status.st_mode & kPermissionBits : NewFileMode();
+        workPath = CreateTemporaryBeside(name, permissions);
+        if (workPath.empty()) {
+            stream.setstate(std::ios_base::failbit);
+            return false;
+        }
+    }
+    stream.open(workPath.empty() ? name : workPath, static_cast<std::ios_base::openmode>(openMode));
     if (!stream.is_open()) {
+        DropWorkFile();
         stream.setstate(std::ios_base::failbit);
         return false;
     }
@@ -50,8 +111,40 @@ bool KTZFile::Close() {
     if (!stream.is_open()) {
         return false;
     }
-    stream.close();
-    return true;
+    // Output is buffered: a full disk or a size limit may first show in the
+    // flush of the close. An output is complete only when no write failed.
+    const bool writesOk =
+        !(static_cast<std::ios_base::openmode>(openMode) & std::ios_base::out) || StreamOk();
+    const bool closed = stream.rdbuf()->close() != nullptr;
+    if (!closed) {
+        stream.setstate(std::ios_base::failbit);
+    }
+    bool ok = closed && writesOk;
+    if (!workPath.empty()) {
+        ok = ok && std::rename(workPath.c_str(), name.c_str()) == 0;
+        if (ok) {
+            workPath.clear();
+        }
+        DropWorkFile();
+    }
+    return ok;
+}
+
+bool KTZFile::IsSameFile(const std::string& path) const {
+    if (path == name) {
+        return true;
+    }
+    struct stat mine;
+    struct stat theirs;
+    return ::stat(name.c_str(), &mine) == 0 && ::stat(path.c_str(), &theirs) == 0 &&
+           mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
+void KTZFile::DropWorkFile() {
+    if (!workPath.empty()) {
+        ::unlink(workPath.c_str());
+        workPath.clear();
+    }
 }
 
 bool KTZFile::StreamOk() const { return !stream.fail(); }

@@ -13,6 +13,13 @@ namespace ktzlib {
 // closed; Open and Close move it between closed and open. No operation
 // throws or prints: failures are reported by the boolean result alone.
 //
+// A file opened to be written whole (out without append) that is a regular
+// file or does not exist yet is written to a temporary file in the same
+// directory, which Close renames to the path only when every write and the
+// close succeeded; otherwise the temporary file is removed and whatever was
+// at the path stays as it was. A symbolic link at the path is therefore
+// replaced, not followed. A device or a pipe is written in place.
+//
 // The status queries call stat() on the stored path (following symbolic
 // links; the file need not be open). When stat fails they return false and
 // leave the output unchanged.
@@ -20,7 +27,8 @@ class KTZFile {
 public:
     // path: stored, never changed; mode: standard open flags as an int.
     KTZFile(const std::string& path, int mode);
-    // Closes the file when open.
+    // Closes the file when open; an output still to be renamed into place is
+    // unfinished and is removed instead.
     virtual ~KTZFile();
 
     KTZFile(const KTZFile&) = delete;
@@ -34,11 +42,17 @@ public:
     bool IsOpen() const;
     // False (nothing changed) when already open. Otherwise opens the path with
     // the stored mode: true with every error flag cleared, or false with the
-    // failure flag set (also for a directory).
+    // failure flag set (also for a directory, and when the temporary file
+    // cannot be created).
     bool Open();
     // False when not open; else closes (a failed close sets the failure flag)
-    // and returns true.
+    // and returns whether the close, its final flush included, succeeded and,
+    // for an output, every write before it and its renaming into place.
     bool Close();
+
+    // True when path names this file: the same path, or a file of the same
+    // device and inode (links followed).
+    bool IsSameFile(const std::string& path) const;
 
     const std::string& GetName() const { return name; }
 
@@ -68,8 +82,14 @@ protected:
     std::fstream stream;
 
 private:
+    // Removes the temporary file of an output, if there is one.
+    void DropWorkFile();
+
     const std::string name;
     const int openMode;
+    // While an output written whole is open: its temporary file, renamed to
+    // name by Close. Empty otherwise.
+    std::string workPath;
 };
 
 }  // namespace ktzlib

@@ -14,6 +14,7 @@ const char* const kMessages[] = {
     "Position files has been written.",    // 5
     "*",                                   // 6
     "\n",                                  // 7
+    "Can't write position file over an input of this run:",  // 8 the extra text names the file
 };
 const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 

@@ -5,6 +5,7 @@
 
 #include "KTZMainModule.h"
 #include "KTZOBinFile.h"
+#include "QVApplSubModule.h"
 #include "QVData.h"
 #include "QVEvent.h"
 #include "QVEventData.h"
@@ -24,6 +25,7 @@ enum {
     kDoneInfo = 5,
     kProgressMark = 6,
     kProgressEnd = 7,
+    kOverInput = 8,
 };
 
 // A progress mark after every this many records.
@@ -44,6 +46,10 @@ QVWriteEventData::~QVWriteEventData()
 
 int QVWriteEventData::WriteEvents(QVData* data)
 {
+    if (IsRunInputFile(pModule->GetParent(), *pFile)) {
+        pModule->Error(kOverInput, pFile->GetName() + "\n", nullptr);
+        return kOverInput;
+    }
     if (!pFile->Open()) {
         pModule->Error(kCreateFailed, "", nullptr);
         return kCreateFailed;
@@ -83,9 +89,13 @@ int QVWriteEventData::WriteEvents(QVData* data)
             pModule->Message(kProgressMark, "", nullptr);
         }
     }
+    // The last records reach the file only when it is closed.
+    if (!pFile->Close() && result == 0) {
+        pModule->Error(kEventFailed, "", nullptr);
+        result = kEventFailed;
+    }
     pModule->Message(kProgressEnd, "", nullptr);
     pModule->Info(kDoneInfo, std::to_string(written) + " records.\n", nullptr);
-    pFile->Close();
     return result;
 }
 

@@ -31,7 +31,9 @@ public:
 
     // Writes the event array of data (after QVEventData::MakeArray).
     // Returns 0, 1 the file cannot be created, 2 the header cannot be
-    // written, 3 a record cannot be written (the records before it stay).
+    // written, 3 a record or the close cannot be written, 8 the path is an
+    // input of the run (nothing written). On failure an earlier file at the
+    // path stays as it was.
     int WriteEvents(QVData* data);
 
     // Header with N = recordCount; false at the first failed write.

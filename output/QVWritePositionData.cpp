@@ -5,6 +5,7 @@
 
 #include "KTZMainModule.h"
 #include "KTZOStrFile.h"
+#include "QVApplSubModule.h"
 #include "QVData.h"
 #include "QVModuleEventPosWriter.h"
 #include "QVPointEvent.h"
@@ -25,6 +26,7 @@ enum {
     kDoneInfo = 5,
     kProgressMark = 6,
     kProgressEnd = 7,
+    kOverInput = 8,
 };
 
 // The report formats in the order they are written: output-type bit and
@@ -98,9 +100,18 @@ int QVWritePositionData::WritePosition(QVPos* site, const std::string& identity)
             continue;
         }
         // A name that would place the file outside the working directory is
-        // refused like a file that cannot be created.
+        // refused like a file that cannot be created; a file the run reads is
+        // never written over.
         ktzlib::KTZOStrFile file(site->Name + format.extension);
-        if (!IsLocalReportName(site->Name) || !file.Open()) {
+        const bool local = IsLocalReportName(site->Name);
+        if (local && IsRunInputFile(pModule->GetParent(), file)) {
+            pModule->Error(kOverInput, file.GetName() + "\n", nullptr);
+            if (result == 0) {
+                result = kOverInput;
+            }
+            continue;
+        }
+        if (!local || !file.Open()) {
             pModule->Error(kCreateFailed, "", nullptr);
             if (result == 0) {
                 result = kCreateFailed;
@@ -113,13 +124,14 @@ int QVWritePositionData::WritePosition(QVPos* site, const std::string& identity)
         case 2: written = WriteLtxFile(site, &file, identity, events.data(), count); break;
         default: written = WriteHtmFile(site, &file, identity, events.data(), count); break;
         }
-        if (written != 0) {
+        // The last text reaches the file only when it is closed.
+        const bool closed = file.Close();
+        if (written != 0 || !closed) {
             pModule->Error(kWriteFailed, "", nullptr);
             if (result == 0) {
                 result = kWriteFailed;
             }
         }
-        file.Close();
     }
     return result;
 }

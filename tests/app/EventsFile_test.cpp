@@ -386,6 +386,14 @@ TEST_F(EventsFileTest, FilesThatCannotBeOpenedOrWrittenFail)
                        "INFO: QVModuleEventDataWriter Events file has been written. "),
               std::string::npos)
         << log;
+    // One record fits the stream's buffer: the device refuses it only at
+    // the close.
+    QVData one;
+    AddSpec(one.GetEventData(), kGolden[0]);
+    EXPECT_EQ(Write(one, "/dev/full"), 3);
+    EXPECT_EQ(log, kWriterStart + "1" + kWindowText +
+                       "*ERROR: QVModuleEventDataWriter Can't write event.\n\n"
+                       "INFO: QVModuleEventDataWriter Events file has been written. 1 records.\n");
 }
 
 // Damaged files: every one is refused with its messages, never read past

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
-
-#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "KTZIBinFile.h"
 #include "KTZIStrFile.h"
 #include "KTZOBinFile.h"
 #include "KTZOStrFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScratchDir.h"
 
 using ktz::ktzlib::KTZIBinFile;
@@ -15,6 +20,21 @@ using ktz::ktzlib::KTZOBinFile;
 using ktz::ktzlib::KTZOStrFile;
 
 namespace {
+
+// Names of the entries of a directory, sorted.
+std::vector<std::string> Entries(const ScratchDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::uint32_t Permissions(const std::string& path) {
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
 
 TEST(KTZFileTest, ReadLineKeepsCarriageReturnAndLastLineWithoutNewline) {
     struct Case {
@@ -92,7 +112,7 @@ TEST(KTZFileTest, BinaryRoundTripSeekAndShortRead) {
         ASSERT_TRUE(out.Open());
         ASSERT_TRUE(out.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
         EXPECT_EQ(out.Tell(), std::streampos(37));
-        // Leaving the file open: the destructor closes and flushes it.
+        EXPECT_TRUE(out.Close());
     }
     KTZIBinFile in(path);
     ASSERT_TRUE(in.Open());
@@ -126,6 +146,109 @@ TEST(KTZFileTest, TextWriteTruncatesAndAppendExtends) {
     ASSERT_TRUE(moreBin.Write("!", 1));
     moreBin.Close();
     EXPECT_EQ(dir.Read("report.txt"), "line\r\ntail!");
+}
+
+// A file written whole goes to a temporary file beside it, which replaces the
+// path when closed; until then, and when never closed, the earlier file stays.
+TEST(KTZFileTest, WholeOutputReplacesThePathOnlyWhenClosed) {
+    ScratchDir dir;
+    const std::string path = dir.Write("out.txt", "earlier\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    {
+        KTZOStrFile out(path);
+        ASSERT_TRUE(out.Open());
+        ASSERT_TRUE(out.Write("new\n"));
+        EXPECT_EQ(dir.Read("out.txt"), "earlier\n");
+        const std::vector<std::string> open = Entries(dir);
+        ASSERT_EQ(open.size(), 2u);
+        EXPECT_EQ(open[1].substr(0, 8), "out.txt.");
+        EXPECT_TRUE(out.Close());
+    }
+    EXPECT_EQ(dir.Read("out.txt"), "new\n");
+    EXPECT_EQ(Permissions(path), 0640u);
+    {
+        KTZOStrFile unfinished(path);
+        ASSERT_TRUE(unfinished.Open());
+        ASSERT_TRUE(unfinished.Write("lost\n"));
+    }
+    EXPECT_EQ(dir.Read("out.txt"), "new\n");
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"out.txt"});
+
+    // A new file gets the permissions a plain open would give it.
+    const mode_t savedMask = ::umask(022);
+    KTZOBinFile fresh(dir.File("fresh.bin"));
+    ASSERT_TRUE(fresh.Open());
+    EXPECT_TRUE(fresh.Close());
+    ::umask(savedMask);
+    EXPECT_EQ(Permissions(dir.File("fresh.bin")), 0644u);
+
+    // A symbolic link at the path is replaced, its target left alone.
+    dir.Write("target.txt", "target\n");
+    ASSERT_EQ(::symlink("target.txt", dir.File("link.txt").c_str()), 0);
+    KTZOBinFile overLink(dir.File("link.txt"));
+    ASSERT_TRUE(overLink.Open());
+    ASSERT_TRUE(overLink.Write("x", 1));
+    EXPECT_TRUE(overLink.Close());
+    struct stat status;
+    ASSERT_EQ(::lstat(dir.File("link.txt").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(dir.Read("link.txt"), "x");
+    EXPECT_EQ(dir.Read("target.txt"), "target\n");
+}
+
+// Output is buffered: a device that takes no data, or a file-size limit,
+// fails only at the flush of the close when little is written, and the
+// close reports it; a failed output leaves the earlier file as it was.
+TEST(KTZFileTest, CloseReportsAFailedFinalFlushAndKeepsTheEarlierFile) {
+    ASSERT_EQ(access("/dev/full", W_OK), 0);
+    KTZOBinFile full("/dev/full");
+    ASSERT_TRUE(full.Open());
+    ASSERT_TRUE(full.Write("0123456789", 10));
+    EXPECT_FALSE(full.Close());
+    KTZOBinFile null("/dev/null");
+    ASSERT_TRUE(null.Open());
+    ASSERT_TRUE(null.Write("0123456789", 10));
+    EXPECT_TRUE(null.Close());
+
+    ScratchDir dir;
+    const std::string path = dir.Write("limited.bin", "earlier content\n");
+    const std::string kilobyte(1000, 'k');
+    {
+        const ScopedFileSizeLimit limit(100);
+        KTZOBinFile small(path);
+        ASSERT_TRUE(small.Open());
+        ASSERT_TRUE(small.Write(kilobyte.data(), 200));
+        EXPECT_FALSE(small.Close());
+
+        KTZOStrFile large(path);
+        ASSERT_TRUE(large.Open());
+        bool written = true;
+        for (int i = 0; i < 100 && written; ++i) {
+            written = large.Write(kilobyte);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(large.Close());
+    }
+    EXPECT_EQ(dir.Read("limited.bin"), "earlier content\n");
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"limited.bin"});
+}
+
+TEST(KTZFileTest, SameFileByPathOrByDeviceAndInode) {
+    ScratchDir dir;
+    const std::string a = dir.Write("a", "1");
+    const std::string b = dir.Write("b", "1");
+    ASSERT_EQ(::link(a.c_str(), dir.File("hard").c_str()), 0);
+    ASSERT_EQ(::symlink("a", dir.File("soft").c_str()), 0);
+    KTZIStrFile file(a);
+    EXPECT_TRUE(file.IsSameFile(a));
+    EXPECT_TRUE(file.IsSameFile(dir.Path().string() + "/./a"));
+    EXPECT_TRUE(file.IsSameFile(dir.File("hard")));
+    EXPECT_TRUE(file.IsSameFile(dir.File("soft")));
+    EXPECT_FALSE(file.IsSameFile(b));
+    EXPECT_FALSE(file.IsSameFile(dir.File("missing")));
+    KTZOBinFile missing(dir.File("missing"));
+    EXPECT_TRUE(missing.IsSameFile(dir.File("missing")));
+    EXPECT_FALSE(missing.IsSameFile(a));
 }
 
 TEST(KTZFileTest, StatusQueries) {

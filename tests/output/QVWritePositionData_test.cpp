@@ -66,6 +66,7 @@ protected:
             EXPECT_EQ((writer.*write)(site, &file, kIdentity, events.data(),
                                       static_cast<unsigned>(events.size())),
                       0);
+            EXPECT_TRUE(file.Close());
         }
         return ReadFile("out");
     }

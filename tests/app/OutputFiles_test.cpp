@@ -1,0 +1,177 @@
+// The program's output files: a write that fails at the close fails the run,
+// a failed run leaves the earlier outputs as they were, and no output may
+// overwrite a file the run reads. Runs on the fixtures of tests/data, copied
+// into a fresh working directory so that no fixture can be overwritten.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/FileSizeLimit.h"
+#include "support/RunProgram.h"
+#include "support/ScratchDir.h"
+
+namespace {
+
+// Position mode over the one event of tests/data/position_leona_events.bin,
+// (319) Leona in front of Betelgeuse on 2023 December 12.
+const char kPositionRun[] =
+    "int CalculationMode 0\n"
+    "int StartYear 2023\nint StartMonth 12\nint StartDay 12\n"
+    "string InputEventsFilePath leona.bin\n";
+
+// A site on that event's path, whose text report is about 1900 bytes.
+const char kTaranto[] =
+    "Taranto t@example.org 1 1 17o14'00\" 40o28'00\" 100 12.0 0.5 -12 0.05 1 0 10\n";
+
+// A trace of one configured orbit over the same day, hourly.
+const char kTraceRun[] =
+    "int StartYear 2023\nint StartMonth 12\nint StartDay 12\n"
+    "string AstOrbFilePath astorb.dat\nstring StarCatalogFilePath stars.dat\n"
+    "int AsteroidNumber 1\nint IfOneAsteroid 1\ndouble ObservationEpoch 60290.0\n"
+    "double OrbitM 10.0\ndouble OrbitW 73.5\ndouble OrbitO 80.3\ndouble OrbitI 10.6\n"
+    "double OrbitE 0.0786\ndouble OrbitA 2.7666\nint ScanStep 24\n"
+    "string InputEventsFilePath leona.bin\n";
+
+const char kEventsFailedAtClose[] =
+    "INFO: QVModuleEventDataWriter Start writing events file. 1 records. "
+    "Start data 2023/12/12 End data 2023/12/12.\n"
+    "*ERROR: QVModuleEventDataWriter Can't write event.\n"
+    "\n"
+    "INFO: QVModuleEventDataWriter Events file has been written. 1 records.\n";
+
+const char kPositionsStart[] =
+    "INFO: QVModuleEventPosWriter Start writing positions file. 1 records.\n";
+const char kPositionsDone[] = "*\nINFO: QVModuleEventPosWriter Position files has been written.";
+const char kPositionFailed[] = "ERROR: QVModuleEventPosWriter Can't write event.\n";
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class OutputFilesTest : public testing::Test {
+   protected:
+    OutputFilesTest() {
+        const std::filesystem::path data(QUORVEL_TEST_DATA);
+        const std::pair<const char*, const char*> copies[] = {
+            {"jpl_de405-2023.bin", "de405.bin"},
+            {"position_leona_events.bin", "leona.bin"},
+            {"astorb_sample.dat", "astorb.dat"},
+            {"stars_sample.dat", "stars.dat"},
+        };
+        for (const auto& copy : copies) {
+            std::filesystem::copy_file(data / copy.first, dir.File(copy.second));
+        }
+        dir.Write("quorvel.config", "string JPLEphemFilePath de405.bin\n");
+    }
+
+    ProgramRun RunProject(const std::string& project) {
+        dir.Write("p.config", project);
+        return RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string());
+    }
+
+    // Names in the working directory, sorted.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ScratchDir dir;
+};
+
+TEST_F(OutputFilesTest, OneEventThatFailsAtTheCloseFailsTheRun) {
+    ASSERT_EQ(access("/dev/full", W_OK), 0);
+    const ProgramRun run =
+        RunProject(std::string(kPositionRun) + "string OutputEventsFilePath /dev/full\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(EndsWith(run.output, kEventsFailedAtClose)) << run.output;
+}
+
+// A file-size limit cuts each output (the events file is 529 bytes, the
+// report about 1900): the earlier file at each path stays byte for byte, and
+// no temporary file is left.
+TEST_F(OutputFilesTest, EarlierOutputsSurviveARunThatFailsWhileWriting) {
+    std::filesystem::copy_file(std::filesystem::path(QUORVEL_TEST_DATA) / "events_golden.bin",
+                               dir.File("events.bin"));
+    const std::string earlierEvents = dir.Read("events.bin");
+    dir.Write("Taranto.txt", "earlier report\n");
+    dir.Write("sites.txt", kTaranto);
+    const std::vector<std::string> files = {"Taranto.txt",    "astorb.dat", "de405.bin",
+                                             "events.bin",     "leona.bin",  "p.config",
+                                             "quorvel.config", "sites.txt",  "stars.dat"};
+    ProgramRun events;
+    ProgramRun report;
+    {
+        const ScopedFileSizeLimit limit(400);
+        events = RunProject(std::string(kPositionRun) + "string OutputEventsFilePath events.bin\n");
+        report = RunProject(std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    }
+    EXPECT_EQ(events.status, 2);
+    EXPECT_TRUE(EndsWith(events.output, kEventsFailedAtClose)) << events.output;
+    EXPECT_EQ(dir.Read("events.bin"), earlierEvents);
+    EXPECT_EQ(report.status, 2);
+    EXPECT_TRUE(EndsWith(report.output, std::string(kPositionsStart) + kPositionFailed +
+                                            kPositionFailed + kPositionsDone))
+        << report.output;
+    EXPECT_EQ(dir.Read("Taranto.txt"), "earlier report\n");
+    EXPECT_EQ(Entries(), files);
+
+    // Without the limit the same run replaces the earlier report.
+    report = RunProject(std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    EXPECT_EQ(report.status, 0) << report.output;
+    EXPECT_EQ(dir.Read("Taranto.txt").rfind("Observation point: Taranto EMail: ", 0), 0u);
+    EXPECT_EQ(Entries(), files);
+}
+
+// An output that is one of the run's inputs, by its path or by its device
+// and inode, is refused before anything is written.
+TEST_F(OutputFilesTest, AnOutputThatIsAnInputOfTheRunIsRefused) {
+    ASSERT_EQ(::link(dir.File("leona.bin").c_str(), dir.File("hard.bin").c_str()), 0);
+    ASSERT_EQ(::symlink("leona.bin", dir.File("soft.bin").c_str()), 0);
+    struct Case {
+        const char* run;
+        const char* output;
+    } cases[] = {
+        // The trace holds no events and would empty the file it read.
+        {kTraceRun, "leona.bin"},    {kTraceRun, "./leona.bin"},       {kTraceRun, "hard.bin"},
+        {kTraceRun, "soft.bin"},     {kTraceRun, "astorb.dat"},        {kTraceRun, "stars.dat"},
+        {kPositionRun, "de405.bin"}, {kPositionRun, "quorvel.config"}, {kPositionRun, "p.config"},
+    };
+    for (const Case& c : cases) {
+        const std::string project =
+            std::string(c.run) + "string OutputEventsFilePath " + c.output + "\n";
+        dir.Write("p.config", project);
+        const std::string input = dir.Read(c.output);
+        const ProgramRun run = RunProject(project);
+        EXPECT_EQ(run.status, 2) << c.output;
+        EXPECT_TRUE(
+            EndsWith(run.output, std::string("ERROR: QVModuleEventDataWriter Can't write events "
+                                             "file over an input of this run: ") +
+                                     c.output + "\n"))
+            << run.output;
+        EXPECT_EQ(dir.Read(c.output), input) << c.output;
+    }
+
+    // A site named like the sites file's base name.
+    dir.Write("Taranto.txt", kTaranto);
+    const ProgramRun run =
+        RunProject(std::string(kPositionRun) + "string SitesFilePath Taranto.txt\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(
+        EndsWith(run.output, std::string(kPositionsStart) +
+                                 "ERROR: QVModuleEventPosWriter Can't write position file over an "
+                                 "input of this run: Taranto.txt\n" +
+                                 kPositionFailed + kPositionsDone))
+        << run.output;
+    EXPECT_EQ(dir.Read("Taranto.txt"), kTaranto);
+}
+
+}  // namespace
