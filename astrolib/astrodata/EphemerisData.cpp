@@ -129,13 +129,18 @@ void ExtendChebyshev(double* values, double twot, int from, int to)
         values[i] = twot * values[i - 1] - values[i - 2];
 }
 
-// Sum of values[j] a[j] over j = n-1 down to lowest.
-double ChebyshevSum(const double* values, const double* a, int n, int lowest)
+// Sums of values[j] a[c n + j] over j = n-1 down to lowest into out[c] for
+// the components c < Components, side by side (each in the same order as
+// alone, so that several components cost little more than one).
+template <int Components>
+void ChebyshevSums(const double* values, const double* a, int n, int lowest, double* out)
 {
-    double sum = 0.0;
+    double sum[Components] = {};
     for (int j = n - 1; j >= lowest; --j)
-        sum += values[j] * a[j];
-    return sum;
+        for (int c = 0; c < Components; ++c)
+            sum[c] += values[j] * a[c * n + j];
+    for (int c = 0; c < Components; ++c)
+        out[c] = sum[c];
 }
 
 // Record number and normalised time [t, span] of jd; reads the record.
@@ -207,8 +212,7 @@ void EvaluateBodiesFromSun(EphemerisData* d, const double t[2],
             ExtendChebyshev(pc, tc + tc, 2, b.valueTerms[item]);
         }
         const double* a = d->cache + (d->ipt[item][0] - 1) + static_cast<long>(sub[first]) * 3 * ncf;
-        for (int i = 0; i < 3; ++i)
-            km[item][i] = ChebyshevSum(pc, a + i * ncf, ncf, 0);
+        ChebyshevSums<3>(pc, a, ncf, 0, km[item]);
     }
     const double aufac = 1.0 / d->au;
     for (int i = 0; i < 3; ++i) {
@@ -367,7 +371,7 @@ void ChebyshevInterpolate(EphemerisInterpolation* in, const double* coeffs, cons
     }
     const double* a = coeffs + static_cast<long>(l) * ncm * ncf;
     for (int i = 0; i < ncm; ++i)
-        out[i] = ChebyshevSum(pc, a + i * ncf, ncf, 0);
+        ChebyshevSums<1>(pc, a + i * ncf, ncf, 0, out + i);
     if (ifl <= 1)
         return;
 
@@ -378,8 +382,10 @@ void ChebyshevInterpolate(EphemerisInterpolation* in, const double* coeffs, cons
             vc[i] = in->twot * vc[i - 1] + pc[i - 1] + pc[i - 1] - vc[i - 2];
         in->nv = ncf;
     }
-    for (int i = 0; i < ncm; ++i)
-        out[ncm + i] = ChebyshevSum(vc, a + i * ncf, ncf, 1) * vfac;
+    for (int i = 0; i < ncm; ++i) {
+        ChebyshevSums<1>(vc, a + i * ncf, ncf, 1, out + ncm + i);
+        out[ncm + i] *= vfac;
+    }
 }
 
 int EphemerisState(EphemerisData* d, const int list[13], double pv[13][6], double nut[4],
