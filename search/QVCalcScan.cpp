@@ -49,8 +49,8 @@ double DecOrder(const KTZVector& p)
 // stand-in has an angle farther than this from the extreme angle, since the
 // stand-ins rise no faster than the angles; the stand-ins' and atan2's
 // rounding (a few 1e-16) is far smaller, so such a position cannot hold the
-// extreme angle. Positions within it (those of the last seconds of arc of
-// the path's extreme, a few a day) get their angles computed. Radians.
+// extreme angle. The positions within it, next to the path's extremes, are
+// few, and only they get their angles computed. Radians.
 constexpr double kOrderMargin = 1e-9;
 
 }  // namespace
