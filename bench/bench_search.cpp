@@ -2,7 +2,8 @@
 // against the sample star catalogue, and over 3 days against a generated
 // catalogue of 2.5 million stars (Tycho-2 size, uniform over the sky); and the
 // four parts of an asteroid-day (the daily fit by orbit integration, the
-// ScanStep series evaluations, the star-index query, the coarse scan).
+// ScanStep series evaluations, the day's star box and its query, the coarse
+// scan).
 //
 // Needs the sample data (tools/make_sample.sh). Console output of the search
 // is discarded while it runs.
@@ -15,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "KTZCheb.h"
 #include "KTZJPLEph.h"
@@ -249,8 +251,15 @@ void BM_DayStarsAndScan(benchmark::State& state)
         series.Value1(*p.calc->Positions[i], t);
         t += 1.0 / 1440;
     }
+    // Fresh copies each time, as the search's daily sampling gives them: no
+    // spherical form computed yet.
+    std::vector<ktzmathlib::KTZVector> day;
+    for (int i = 0; i < 1440; ++i)
+        day.push_back(*p.calc->Positions[i]);
     const bool scan = state.range(1) != 0;
     for (auto _ : state) {
+        for (int i = 0; i < 1440; ++i)
+            *p.calc->Positions[i] = ktzmathlib::KTZVector(day[i]);
         p.calc->SelectStarsForDay(p.data.StarData, 1440);
         if (!scan) continue;
         Silence quiet;

@@ -27,6 +27,32 @@ namespace {
 // Degree of the daily series (12 nodes per day).
 constexpr unsigned kDailyDegree = 11;
 
+// Stand-ins for a position's right ascension and declination that rise with
+// them, never faster than one per radian, and cost no atan2: the "diamond"
+// angle of (x, y), 0 to 4 over the circle from the x axis (zero, as the
+// longitude, for x = y = 0), and sin^2 of the latitude with its sign.
+double RaOrder(const KTZVector& p)
+{
+    const double ax = std::fabs(p.x), ay = std::fabs(p.y);
+    if (ax == 0.0 && ay == 0.0) return 0.0;
+    if (p.y >= 0.0) return p.x >= 0.0 ? p.y / (ax + ay) : 1.0 + ax / (ax + ay);
+    return p.x < 0.0 ? 2.0 + ay / (ax + ay) : 3.0 + ax / (ax + ay);
+}
+
+double DecOrder(const KTZVector& p)
+{
+    const double r2 = p.x * p.x + p.y * p.y + p.z * p.z;
+    return r2 == 0.0 ? 0.0 : p.z * std::fabs(p.z) / r2;
+}
+
+// A position whose stand-in lies farther than this beyond the extreme
+// stand-in has an angle farther than this from the extreme angle, since the
+// stand-ins rise no faster than the angles; the stand-ins' and atan2's
+// rounding (a few 1e-16) is far smaller, so such a position cannot hold the
+// extreme angle. The positions within it, next to the path's extremes, are
+// few, and only they get their angles computed. Radians.
+constexpr double kOrderMargin = 1e-9;
+
 }  // namespace
 
 int QVCalc::SearchAsteroid(QVAsteroid* asteroid, QVStarData* stars, QVEventData* events)
@@ -66,9 +92,27 @@ int QVCalc::SearchAsteroid(QVAsteroid* asteroid, QVStarData* stars, QVEventData*
 
 int QVCalc::SelectStarsForDay(QVStarData* stars, int n)
 {
+    // The extreme angles over the positions, from the atan2 of only those
+    // positions whose stand-ins are near the extreme stand-ins (a NaN
+    // stand-in counts as near).
+    double raLow = DBL_MAX, decLow = DBL_MAX;
+    double raHigh = -DBL_MAX, decHigh = -DBL_MAX;
+    for (int i = 0; i < n; ++i) {
+        const double ra = RaOrder(*Positions[i]);
+        const double dec = DecOrder(*Positions[i]);
+        if (ra < raLow) raLow = ra;
+        if (ra > raHigh) raHigh = ra;
+        if (dec < decLow) decLow = dec;
+        if (dec > decHigh) decHigh = dec;
+    }
     double raMin = DBL_MAX, decMin = DBL_MAX;
     double raMax = -DBL_MAX, decMax = -DBL_MAX;
     for (int i = 0; i < n; ++i) {
+        const double raOrder = RaOrder(*Positions[i]);
+        const double decOrder = DecOrder(*Positions[i]);
+        if (raOrder > raLow + kOrderMargin && raOrder < raHigh - kOrderMargin &&
+            decOrder > decLow + kOrderMargin && decOrder < decHigh - kOrderMargin)
+            continue;
         const double ra = Positions[i]->GetPolar(0);
         const double dec = Positions[i]->GetPolar(1);
         if (ra < raMin) raMin = ra;

@@ -51,9 +51,12 @@ void KTZAstOrbIntegFunction::Derivatives(const double* y, double* dy, double t)
 
 KTZVector KTZAstOrbIntegFunction::HeliocentricAcceleration(const KTZVector& r, double t)
 {
+    double fromSun[kBodies][3];
+    pEphemeris->GetBodiesFromSun(t, fromSun);
     KTZVector a = Pull(GMS, r);
     for (int i = 1; i <= kBodies; ++i) {
-        const KTZVector R = toEcliptic * pEphemeris->GetPosition(i, ktzastrodata::KTZJPLEph::kSun, t);
+        const double* p = fromSun[i - 1];
+        const KTZVector R = toEcliptic * KTZVector(p[0], p[1], p[2]);
         a = a + Pull(GM[i], r - R) + Pull(GM[i], R);
     }
     return a;

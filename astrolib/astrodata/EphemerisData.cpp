@@ -93,6 +93,7 @@ bool ReadRecord(EphemerisData* d, int n)
         return true;
     d->currentRecord = -1;
     d->sunRecord = -1;
+    d->bodies.record = -1;
     const size_t bytes = sizeof(double) * static_cast<size_t>(d->ncoeff);
     if (!ReadAt(d->file, static_cast<long>(n) * d->recordSize, d->cache, bytes))
         return false;
@@ -108,6 +109,122 @@ void EvaluateItem(EphemerisData* d, int item, const double t[2], int ifl, double
 {
     ChebyshevInterpolate(d->interpolation, d->cache + (d->ipt[item][0] - 1), t, d->ipt[item][1],
                          Components(item), d->ipt[item][2], ifl, out);
+}
+
+// Sub-interval l of na and the time tc within it in [-1, 1] for the
+// normalised time t in [0, 1]; t = 1 falls in the last sub-interval at tc = 1.
+// The fraction of na t is exact, as fmod(na t, 1) is.
+void SubInterval(double t, int na, int& l, double& tc)
+{
+    const double dt1 = static_cast<int>(t);
+    const double temp = na * t;
+    l = static_cast<int>(temp - dt1);
+    tc = 2.0 * ((temp - static_cast<int>(temp)) + dt1) - 1.0;
+}
+
+// Chebyshev values from..to-1 by the recurrence, twot twice the time.
+void ExtendChebyshev(double* values, double twot, int from, int to)
+{
+    for (int i = from; i < to; ++i)
+        values[i] = twot * values[i - 1] - values[i - 2];
+}
+
+// Sums of values[j] a[c n + j] over j = n-1 down to lowest into out[c] for
+// the components c < Components, side by side (each in the same order as
+// alone, so that several components cost little more than one).
+template <int Components>
+void ChebyshevSums(const double* values, const double* a, int n, int lowest, double* out)
+{
+    double sum[Components] = {};
+    for (int j = n - 1; j >= lowest; --j)
+        for (int c = 0; c < Components; ++c)
+            sum[c] += values[j] * a[c * n + j];
+    for (int c = 0; c < Components; ++c)
+        out[c] = sum[c];
+}
+
+// Record number and normalised time [t, span] of jd; reads the record.
+// False when the time lies outside the file or the record cannot be read.
+bool LocateRecord(EphemerisData* d, double jd, int& n, double t[2])
+{
+    // Written so that a NaN time fails too.
+    if (!(jd >= d->start && jd <= d->end))
+        return false;
+    const double s = jd - kJdHalfDay;
+    const double j0 = std::floor(s) + kJdHalfDay;
+    const double f = s - std::floor(s);
+    // A header off the half-day grid can put j0 before the start, and a tiny
+    // step can make the count of steps overflow the record index.
+    const double steps = (j0 - d->start) / d->step;
+    if (!(steps > -1.0 && steps < kMaxRecordSteps))
+        return false;
+    n = static_cast<int>(steps) + 2;
+    if (j0 == d->end)
+        --n;
+    t[0] = ((j0 - ((n - 2) * d->step + d->start)) + f) / d->step;
+    t[1] = d->step;
+    // Off the grid the time can also fall outside the record found, and the
+    // coefficients read would lie beyond it.
+    return n >= 2 && t[0] >= 0.0 && t[0] <= 1.0 && ReadRecord(d, n);
+}
+
+// Items of one sub-interval count share the Chebyshev values of the first.
+void PrepareBodies(EphemerisData* d)
+{
+    EphemerisBodies& b = d->bodies;
+    for (int item = 0; item < kBodyItems; ++item) {
+        int first = 0;
+        while (first < item && !(HasItem(d, first) && d->ipt[first][2] == d->ipt[item][2]))
+            ++first;
+        b.sharesValuesWith[item] = first;
+        b.valueTerms[item] = 0;
+    }
+    for (int item = 0; item < kBodyItems; ++item) {
+        int& terms = b.valueTerms[b.sharesValuesWith[item]];
+        if (HasItem(d, item) && d->ipt[item][1] > terms)
+            terms = d->ipt[item][1];
+    }
+    b.record = -1;
+}
+
+// Heliocentric positions of bodies 1 to 10 at normalised time t of the
+// cached record: the operations of EphemerisState and EphemerisPair, in
+// their order, for each body once.
+void EvaluateBodiesFromSun(EphemerisData* d, const double t[2],
+                           double positions[kBodiesFromSun][3])
+{
+    constexpr int kEmbItem = 2, kMoonItem = 9;
+    const EphemerisBodies& b = d->bodies;
+    double values[kBodyItems][kMaxChebCoeffs];
+    int sub[kBodyItems] = {};
+    double km[kBodyItems][3] = {};
+    for (int item = 0; item < kBodyItems; ++item) {
+        if (!HasItem(d, item))
+            continue;
+        const int ncf = d->ipt[item][1];
+        const int first = b.sharesValuesWith[item];
+        double* pc = values[first];
+        if (first == item) {
+            double tc;
+            SubInterval(t[0], d->ipt[item][2], sub[item], tc);
+            pc[0] = 1.0;
+            pc[1] = tc;
+            ExtendChebyshev(pc, tc + tc, 2, b.valueTerms[item]);
+        }
+        const double* a = d->cache + (d->ipt[item][0] - 1) + static_cast<long>(sub[first]) * 3 * ncf;
+        ChebyshevSums<3>(pc, a, ncf, 0, km[item]);
+    }
+    const double aufac = 1.0 / d->au;
+    for (int i = 0; i < 3; ++i) {
+        const double sun = km[kSunItem][i] * aufac;
+        for (int body = 0; body < 9; ++body)
+            if (body != kEmbItem)
+                positions[body][i] = km[body][i] * aufac - sun;
+        const double moon = km[kMoonItem][i] * aufac;
+        const double earth = km[kEmbItem][i] * aufac - moon / (1.0 + d->emrat);
+        positions[kEmbItem][i] = earth - sun;
+        positions[kMoonItem][i] = (moon + earth) - sun;
+    }
 }
 
 }  // namespace
@@ -182,6 +299,7 @@ EphemerisData* OpenEphemerisFile(const char* path, char* names, double* values)
     d->interp.nv = 3;
     d->currentRecord = -1;
     d->sunRecord = -1;
+    PrepareBodies(d);
 
     if (values) {
         if (!ReadAt(f, d->recordSize, values, sizeof(double) * static_cast<size_t>(d->ncon))) {
@@ -235,12 +353,9 @@ double EphemerisGetDouble(const EphemerisData* data, EphemerisHeaderDouble which
 void ChebyshevInterpolate(EphemerisInterpolation* in, const double* coeffs, const double t[2],
                           int ncf, int ncm, int na, int ifl, double* out)
 {
-    // Sub-interval and the time within it in [-1, 1]; t = 1 falls in the
-    // last sub-interval at tc = 1.
-    const double dt1 = static_cast<int>(t[0]);
-    const double temp = na * t[0];
-    const int l = static_cast<int>(temp - dt1);
-    const double tc = 2.0 * (std::fmod(temp, 1.0) + dt1) - 1.0;
+    int l;
+    double tc;
+    SubInterval(t[0], na, l, tc);
 
     double* pc = in->pc;
     double* vc = in->vc;
@@ -251,17 +366,12 @@ void ChebyshevInterpolate(EphemerisInterpolation* in, const double* coeffs, cons
         in->twot = tc + tc;
     }
     if (in->np < ncf) {
-        for (int i = in->np; i < ncf; ++i)
-            pc[i] = in->twot * pc[i - 1] - pc[i - 2];
+        ExtendChebyshev(pc, in->twot, in->np, ncf);
         in->np = ncf;
     }
     const double* a = coeffs + static_cast<long>(l) * ncm * ncf;
-    for (int i = 0; i < ncm; ++i) {
-        double sum = 0.0;
-        for (int j = ncf - 1; j >= 0; --j)
-            sum += pc[j] * a[i * ncf + j];
-        out[i] = sum;
-    }
+    for (int i = 0; i < ncm; ++i)
+        ChebyshevSums<1>(pc, a + i * ncf, ncf, 0, out + i);
     if (ifl <= 1)
         return;
 
@@ -273,36 +383,17 @@ void ChebyshevInterpolate(EphemerisInterpolation* in, const double* coeffs, cons
         in->nv = ncf;
     }
     for (int i = 0; i < ncm; ++i) {
-        double sum = 0.0;
-        for (int j = ncf - 1; j >= 1; --j)
-            sum += vc[j] * a[i * ncf + j];
-        out[ncm + i] = sum * vfac;
+        ChebyshevSums<1>(vc, a + i * ncf, ncf, 1, out + ncm + i);
+        out[ncm + i] *= vfac;
     }
 }
 
 int EphemerisState(EphemerisData* d, const int list[13], double pv[13][6], double nut[4],
                    bool barycentric, double jd)
 {
-    // Written so that a NaN time fails too.
-    if (!(jd >= d->start && jd <= d->end))
-        return -1;
-    const double s = jd - kJdHalfDay;
-    const double j0 = std::floor(s) + kJdHalfDay;
-    const double f = s - std::floor(s);
-    // A header off the half-day grid can put j0 before the start, and a tiny
-    // step can make the count of steps overflow the record index.
-    const double steps = (j0 - d->start) / d->step;
-    if (!(steps > -1.0 && steps < kMaxRecordSteps))
-        return -1;
-    int n = static_cast<int>(steps) + 2;
-    if (j0 == d->end)
-        --n;
-    const double t[2] = {((j0 - ((n - 2) * d->step + d->start)) + f) / d->step, d->step};
-    // Off the grid the time can also fall outside the record found, and the
-    // coefficients read would lie beyond it.
-    if (n < 2 || !(t[0] >= 0.0 && t[0] <= 1.0))
-        return -1;
-    if (!ReadRecord(d, n))
+    int n;
+    double t[2];
+    if (!LocateRecord(d, jd, n, t))
         return -1;
 
     const double aufac = 1.0 / d->au;
@@ -345,6 +436,24 @@ int EphemerisState(EphemerisData* d, const int list[13], double pv[13][6], doubl
         EvaluateItem(d, kNutationItem, t, list[11], nut);
     if (list[12] > 0 && HasItem(d, kLibrationItem))
         EvaluateItem(d, kLibrationItem, t, list[12], pv[10]);
+    return 0;
+}
+
+int EphemerisBodiesFromSun(EphemerisData* d, double jd, double positions[kBodiesFromSun][3])
+{
+    EphemerisBodies& b = d->bodies;
+    if (!(b.record >= 0 && b.record == d->currentRecord && b.jd == jd)) {
+        int n;
+        double t[2];
+        if (!LocateRecord(d, jd, n, t))
+            return -1;
+        EvaluateBodiesFromSun(d, t, b.positions);
+        b.record = n;
+        b.jd = jd;
+    }
+    for (int body = 0; body < kBodiesFromSun; ++body)
+        for (int i = 0; i < 3; ++i)
+            positions[body][i] = b.positions[body][i];
     return 0;
 }
 

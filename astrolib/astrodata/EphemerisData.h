@@ -21,6 +21,8 @@ constexpr int kConstantNameWidth = 6;
 constexpr int kItems = 13;
 constexpr int kNutationItem = 11;   // 0-based rows of the pointer table
 constexpr int kLibrationItem = 12;
+// Bodies of the evaluation of all against the Sun: Mercury .. Pluto, Moon.
+constexpr int kBodiesFromSun = 10;
 
 // Chebyshev polynomial values (pc) and their derivatives (vc) at the last
 // normalised time, kept for the next body with the same sub-interval count.
@@ -30,6 +32,18 @@ struct EphemerisInterpolation {
     double twot;
     int32_t np;
     int32_t nv;
+};
+
+// What the evaluation of all bodies against the Sun keeps: the items that
+// share a sub-interval count with an earlier one (whose Chebyshev values they
+// reuse), fixed at open, and the last time's positions, so that a repeated
+// time costs nothing.
+struct EphemerisBodies {
+    int32_t sharesValuesWith[kItems];  // per item 0..10: first item of its count
+    int32_t valueTerms[kItems];        // per such first item: terms its count needs
+    int32_t record;                    // record and time of positions, -1 for none
+    double jd;
+    double positions[kBodiesFromSun][3];
 };
 
 struct EphemerisData {
@@ -48,6 +62,7 @@ struct EphemerisData {
     EphemerisInterpolation* interpolation;  // -> interp
     std::FILE* file;
     EphemerisInterpolation interp;
+    EphemerisBodies bodies;
     double record[kMaxRecordDoubles];
 };
 
@@ -86,6 +101,13 @@ void ChebyshevInterpolate(EphemerisInterpolation* in, const double* coeffs, cons
 // Result 0, or -1 (time outside the file, record unreadable).
 int EphemerisState(EphemerisData* data, const int list[13], double pv[13][6], double nut[4],
                    bool barycentric, double jd);
+
+// Bodies 1 to 10 (Mercury .. Pluto, Moon) relative to the Sun at jd into
+// positions[b-1] (AU), to the last bit as EphemerisPair(b, 11) gives them, from
+// one pass over the record: each item's Chebyshev values once per time, the
+// Earth and Moon from the Earth-Moon barycentre once. Result 0, or -1 (time
+// outside the file, record unreadable).
+int EphemerisBodiesFromSun(EphemerisData* data, double jd, double positions[kBodiesFromSun][3]);
 
 // Target relative to centre (body numbers 1..15, see KTZJPLEph) at jd into
 // rrd[6] (positions, then rates when velocities). Result 0, or negative:

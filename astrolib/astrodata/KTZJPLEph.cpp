@@ -75,6 +75,13 @@ KTZVector KTZJPLEph::GetPosition(int target, int centre, double mjd)
     return KTZVector(rrd[0], rrd[1], rrd[2]);
 }
 
+void KTZJPLEph::GetBodiesFromSun(double mjd, double positions[kMoon][3])
+{
+    static_assert(kMoon == kBodiesFromSun, "bodies 1 to 10");
+    if (!pData || EphemerisBodiesFromSun(pData, mjd + kMjdToJd, positions) != 0)
+        throw KTZJPLERR(KTZJPLERR::kNoPosition);
+}
+
 KTZVector KTZJPLEph::GetSunGeocentric(double mjd) { return GetPosition(kSun, kEarth, mjd); }
 
 KTZVector KTZJPLEph::GetEarthBarycentric(double mjd) { return GetPosition(kEarth, kBarycentre, mjd); }

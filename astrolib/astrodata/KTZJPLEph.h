@@ -59,6 +59,11 @@ public:
     // be computed.
     ktzmathlib::KTZVector GetPosition(int target, int centre, double mjd);
 
+    // Bodies 1 to 10 (Mercury .. Pluto, Moon) relative to the Sun at mjd:
+    // positions[b-1] is GetPosition(b, 11, mjd) to the last bit, all from one
+    // pass over the record. Throws KTZJPLERR 5 as GetPosition does.
+    void GetBodiesFromSun(double mjd, double positions[kMoon][3]);
+
     // GetPosition(11, 3, mjd), GetPosition(3, 12, mjd), GetPosition(10, 3, mjd).
     ktzmathlib::KTZVector GetSunGeocentric(double mjd);
     ktzmathlib::KTZVector GetEarthBarycentric(double mjd);

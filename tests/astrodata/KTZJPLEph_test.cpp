@@ -301,3 +301,38 @@ TEST(KTZJPLEph, RecordLostAfterOpenIsAFailure)
     // The cache holds nothing stale: the first record is read again.
     EXPECT_EQ(eph.GetSunGeocentric(kExcerptStartMjd + 1.0), first);
 }
+
+TEST(KTZJPLEph, BodiesFromSunEqualEachBodyAlone)
+{
+    // Every record and, with 1.37 days between times, every sub-interval of
+    // the Moon (4 days) and Mercury (8 days); record ends and the file's end
+    // exactly. Each body's position is asked for alone first, so that the
+    // evaluation of all at once starts from another body's state.
+    std::vector<double> times;
+    for (double t = kExcerptStartMjd; t < kExcerptEndMjd; t += 1.37)
+        times.push_back(t);
+    for (double t = kExcerptStartMjd; t <= kExcerptEndMjd; t += 32.0)
+        times.push_back(t);
+    times.push_back(kExcerptEndMjd);
+    KTZJPLEph eph, alone;
+    ASSERT_EQ(eph.Open(kExcerpt), 0);
+    ASSERT_EQ(alone.Open(kExcerpt), 0);
+    for (double t : times) {
+        double all[10][3];
+        for (int repeat = 0; repeat < 2; ++repeat) {  // the second from the kept result
+            eph.GetPosition(1 + static_cast<int>(t) % 13, 11, t);
+            eph.GetBodiesFromSun(t, all);
+            for (int body = 1; body <= 10; ++body) {
+                const KTZVector one = alone.GetPosition(body, 11, t);
+                EXPECT_EQ(all[body - 1][0], one.x) << "body " << body << " at " << t;
+                EXPECT_EQ(all[body - 1][1], one.y) << "body " << body << " at " << t;
+                EXPECT_EQ(all[body - 1][2], one.z) << "body " << body << " at " << t;
+            }
+        }
+    }
+    double all[10][3];
+    for (double t : {kExcerptEndMjd + 1.0, kExcerptStartMjd - 1e-3, std::nan("")})
+        EXPECT_THROW(eph.GetBodiesFromSun(t, all), KTZJPLERR) << t;
+    KTZJPLEph closed;
+    EXPECT_THROW(closed.GetBodiesFromSun(60000.0, all), KTZJPLERR);
+}

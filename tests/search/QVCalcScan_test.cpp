@@ -229,6 +229,63 @@ TEST_F(QVCalcScanTest, DayBoxDoesNotWrapAtZeroHours)
     EXPECT_EQ(std::vector<int>({1, 2, 3}), found());
 }
 
+TEST_F(QVCalcScanTest, DayBoxEdgesAreTheExtremeAnglesToTheLastBit)
+{
+    // Paths of a day's 1440 positions: straight, turning in right ascension
+    // or declination within the day (many positions near the extreme),
+    // across 0h, at 6h, 12h and 18h (quadrant edges of the right ascension's
+    // stand-in), near the pole and on the equator. Each edge is taken from
+    // atan2 of every position here; a star on it is outside the box and one
+    // a bit inside is in, which holds only when the edge is exact.
+    appl.ScanStep = 1440;
+    QVCalc& c = Calc();
+    const double m = QVCalc::kArcminute;
+    struct Path {
+        double ra0, dra, ddra, dec0, ddec, dddec;  // degrees, per day, per day^2
+    } paths[] = {{120.0, 0.3, 0.0, 15.0, -0.1, 0.0},   {45.0, 0.002, -0.004, -20.0, 0.05, 0.0},
+                 {200.0, 0.1, 0.0, 5.0, 0.003, -0.006}, {359.9, 0.2, 0.0, -5.0, 0.01, 0.0},
+                 {89.999, 0.002, 0.0, 1.0, 0.0, 0.0},   {180.0, -0.001, 0.002, 0.0, 0.0, 0.0},
+                 {270.0, 0.0, 0.0, 0.0, 0.001, -0.002}, {10.0, 0.5, 0.0, 89.9, 0.01, -0.02}};
+    for (const Path& path : paths) {
+        double raMin = 1e9, raMax = -1e9, decMin = 1e9, decMax = -1e9;
+        for (int k = 0; k < 1440; ++k) {
+            const double t = k / 1440.0;
+            const double ra = (path.ra0 + path.dra * t + path.ddra * t * t) * kRadPerDeg;
+            const double dec = (path.dec0 + path.ddec * t + path.dddec * t * t) * kRadPerDeg;
+            *c.Positions[k] = KTZVector(ktz::ktzmathlib::KTZPolar{ra, dec, 1.5 + 0.01 * t}) * 1.0;
+            const KTZVector copy = *c.Positions[k];
+            raMin = std::min(raMin, copy.GetPolar(0));
+            raMax = std::max(raMax, copy.GetPolar(0));
+            decMin = std::min(decMin, copy.GetPolar(1));
+            decMax = std::max(decMax, copy.GetPolar(1));
+        }
+        const double lo[2] = {raMin - m, decMin - m}, hi[2] = {raMax + m, decMax + m};
+        const double mid[2] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2};
+        QVStarData stars(8);
+        // Odd numbers on an edge, even a little inside it.
+        for (int axis = 0; axis < 2; ++axis) {
+            const double edges[2] = {lo[axis], hi[axis]};
+            for (int side = 0; side < 2; ++side) {
+                const double inside = std::nextafter(edges[side], mid[axis]);
+                for (int in = 0; in < 2; ++in) {
+                    const double at = in ? inside : edges[side];
+                    const int id = 1 + 4 * axis + 2 * side + in;
+                    if (axis == 0)
+                        stars.AddStar(0, id, 500, at, 0, mid[1], 0, 0);
+                    else
+                        stars.AddStar(0, id, 500, mid[0], 0, at, 0, 0);
+                }
+            }
+        }
+        stars.BuildIndex();
+        c.SelectStarsForDay(&stars, 1440);
+        std::vector<int> ids;
+        for (uint32_t i = 0; i < c.CandidateCount; ++i) ids.push_back(c.Candidates[i]->StarNumber);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::vector<int>({2, 4, 6, 8}), ids) << "path at " << path.ra0 << ", " << path.dec0;
+    }
+}
+
 TEST_F(QVCalcScanTest, DaySamplesComeFromTheSeriesAtRepeatedSteps)
 {
     appl.ScanStep = 1440;
