@@ -1,7 +1,8 @@
 // The site LaTeX report: a title page describing the site, then one numbered
 // table per requested sort order in pages of 20 rows, each page a sideways
-// 21-column tabular. Texts that come from input files are escaped so that
-// they print as they are and cannot break or take over the document.
+// 21-column tabular, scaled down only when it would run off the sheet. Texts
+// that come from input files are escaped so that they print as they are and
+// cannot break or take over the document.
 #include "KTZMathConst.h"
 #include "KTZOStrFile.h"
 #include "PointEventSort.h"
@@ -23,6 +24,23 @@ const char* const kLtxPreamble[] = {
     "\\documentclass[10pt,a4paper]{article}\n",
     "\\usepackage{rotating}\n",
     "\\usepackage{SIunits}\n\n",
+    // A turned table page is as wide on the sheet as its rows are high: a page
+    // of tall rows would run off the sheet's edge and lose its last rows. Such
+    // a page is scaled down to the room left on the sheet (taken at each page,
+    // under the margins set for the tables); a page that fits is set as it is.
+    // The \relax inside \setlength keeps the glue assignment from reading on
+    // into the \ifdim.
+    "\\newsavebox{\\tablepage}\n"
+    "\\newlength{\\sheetroom}\n"
+    "\\let\\turnedpage\\sideways\n"
+    "\\let\\endturnedpage\\endsideways\n"
+    "\\renewenvironment{sideways}{\\begin{lrbox}{\\tablepage}}{\\end{lrbox}%\n"
+    "  \\setlength{\\sheetroom}"
+    "{\\dimexpr\\paperwidth-1in-\\hoffset-\\oddsidemargin-\\parindent\\relax}%\n"
+    "  \\ifdim\\dimexpr\\ht\\tablepage+\\dp\\tablepage\\relax>\\sheetroom\n"
+    "    \\sbox{\\tablepage}{\\resizebox*{!}{\\sheetroom}{\\usebox{\\tablepage}}}%\n"
+    "  \\fi\n"
+    "  \\begin{turnedpage}\\usebox{\\tablepage}\\end{turnedpage}}\n\n",
     "\\pagestyle{empty}\n\n",
     "\\begin{document}\n\n",
     "\\title{Occultations table}\n\n",

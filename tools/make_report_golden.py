@@ -29,6 +29,20 @@ COLUMNS = ("   Date      Time   Number       Name       Diam(km)  AMag.  Drop Di
            "ngitude     Latitude Azimuth  Prob.  Prob.  Cat.  Number    SMag.        RA          "
            "    Dec       Alt. Azimuth Dist.   Alt. Dist.   Alt.  Phase Uncert.\n")
 DEGSIGN = "\\ensuremath{^{\\circ}}"
+# Scales a turned table page down to the room left on the sheet when it is
+# wider than that room; a page that fits is set as it is.
+SCALE_TO_SHEET = r"""\newsavebox{\tablepage}
+\newlength{\sheetroom}
+\let\turnedpage\sideways
+\let\endturnedpage\endsideways
+\renewenvironment{sideways}{\begin{lrbox}{\tablepage}}{\end{lrbox}%
+  \setlength{\sheetroom}{\dimexpr\paperwidth-1in-\hoffset-\oddsidemargin-\parindent\relax}%
+  \ifdim\dimexpr\ht\tablepage+\dp\tablepage\relax>\sheetroom
+    \sbox{\tablepage}{\resizebox*{!}{\sheetroom}{\usebox{\tablepage}}}%
+  \fi
+  \begin{turnedpage}\usebox{\tablepage}\end{turnedpage}}
+
+"""
 
 
 def f32(x):
@@ -200,7 +214,8 @@ def ltx_report(site, events):
         return ("Longitude = $%6.3f (%d%s%02d'%04.1f'')$ Latitude = $%6.3f (%d%s%02d'%04.1f'')$"
                 "\\newline\n" % (lon, a, DEGSIGN, b, c, lat, d, DEGSIGN, e, f))
     out.append("\\documentclass[10pt,a4paper]{article}\n\\usepackage{rotating}\n"
-               "\\usepackage{SIunits}\n\n\\pagestyle{empty}\n\n\\begin{document}\n\n"
+               "\\usepackage{SIunits}\n\n" + SCALE_TO_SHEET + "\\pagestyle{empty}\n\n"
+               "\\begin{document}\n\n"
                "\\title{Occultations table}\n\n\\author{}\n\n\\date{}\n\n\\maketitle\n\n")
     out.append("\\noindent Observation point: %s\\newline\n" % latex_escape(site["name"]))
     out.append("EMail: %s\\newline\n" % latex_escape(site["email"]))

@@ -137,23 +137,33 @@ std::vector<TablePage> SheetPages(const std::string& text, std::vector<std::stri
     return pages;
 }
 
+// The asteroid names of the rows WriteReports writes.
+enum class RowNames {
+    kFixture,     // the fixture's, the second row's a hostile one
+    kShort,       // the fixture's cut to 9 characters: no row more than two lines high
+    kHyphenated,  // long hyphenated names after numbers from 100000: rows three lines high
+};
+
 class ReportToolsTest : public report_test::ReportTest {
 protected:
     // Writes the reports of one site named name with the fixture's events
     // repeated to count and numbered from 1000 (so that every row can be
-    // told apart), the given sort keys, a hostile e-mail and, with tallRows,
-    // a hostile asteroid name; without, names are cut to 9 characters, so
-    // that no LaTeX row is more than two lines high.
+    // told apart; from 100000 with hyphenated names), the given sort keys,
+    // a hostile e-mail and the given asteroid names.
     void WriteReports(const std::string& name, const std::string& email, int count,
-                      unsigned sortType = 511, bool tallRows = true)
+                      unsigned sortType = 511, RowNames names = RowNames::kFixture)
     {
         const std::vector<PointEventSpec> fixture = FixtureEvents();
+        const std::string hyphenated[] = {"Bernheim-Ludwig", "Kolmogorov-Arnold"};
         std::vector<PointEventSpec> events;
         for (int i = 0; i < count; ++i) {
             PointEventSpec e = fixture[i % fixture.size()];
             e.number = 1000 + i;
-            if (!tallRows) {
+            if (names == RowNames::kShort) {
                 e.name = e.name.substr(0, 9);
+            } else if (names == RowNames::kHyphenated) {
+                e.number = 100000 + i;
+                e.name = hyphenated[i % 2];
             } else if (i == 1) {
                 e.name = kLatexAttack + kHtmlAttack;
             }
@@ -195,6 +205,25 @@ protected:
         std::ofstream(name, std::ios::binary) << text;
     }
 
+    // Runs pdflatex on the given arguments, its messages in pdflatex.out;
+    // its exit status.
+    static int Pdflatex(const std::string& arguments)
+    {
+        return Run("pdflatex -interaction=nonstopmode -halt-on-error -no-shell-escape " +
+                   arguments + " > pdflatex.out 2>&1");
+    }
+
+    // The sheets of stem.pdf rendered as grey pixels, one after the other;
+    // empty when they cannot be rendered.
+    static std::string Rendered(const std::string& stem)
+    {
+        if (Run("pdftoppm -r 50 -gray " + stem + ".pdf " + stem + "-sheet") != 0 ||
+            Run("cat " + stem + "-sheet-*.pgm > " + stem + ".pgms") != 0) {
+            return "";
+        }
+        return ReadFile(stem + ".pgms");
+    }
+
     // Runs a shell command in the working directory; its exit status.
     static int Run(const std::string& command)
     {
@@ -206,37 +235,50 @@ protected:
 // Each table page of the compiled report is a sheet of its own that shows
 // its table and page numbers and every row the source gives it; no sheet
 // is left blank and no row is lost. The sample's site (one event, two
-// tables), one table of two pages, and nine tables of two pages. Twenty
-// rows fill the sheet's width when they are two lines high; the nine tables
-// keep to that, as their first pages are full.
+// tables); one table of two pages, the first a little too wide for the
+// sheet (some names take three lines); nine tables of two pages, their
+// first pages full of rows two lines high, which fit; a full page of rows
+// three lines high, much too wide. A page that fits is set as the turned
+// page sets it without the scaling: its sheet renders to the same pixels.
 TEST_F(ReportToolsTest, LatexReportShowsEveryTablePageAndRow)
 {
     ASSERT_EQ(Run("command -v pdflatex > /dev/null"), 0) << "pdflatex is not installed";
-    ASSERT_EQ(Run("command -v pdftotext > /dev/null"), 0)
-        << "pdftotext is not installed (poppler-utils, tools/setup.sh)";
+    ASSERT_EQ(Run("command -v pdftotext > /dev/null && command -v pdftoppm > /dev/null"), 0)
+        << "pdftotext or pdftoppm is not installed (poppler-utils, tools/setup.sh)";
     struct Case {
         const char* stem;
         int events;
         unsigned sortType;  // 0: the sample's Calabria
-        bool tallRows;
+        RowNames names;
         int tables;
         int pagesPerTable;
-    } cases[] = {{"Calabria", 1, 0, false, 2, 1},
-                 {"one", 21, 1, true, 1, 2},
-                 {"nine", 25, 511, false, 9, 2}};
+        bool fits;  // every page fits on its sheet unscaled
+    } cases[] = {{"Calabria", 1, 0, RowNames::kShort, 2, 1, true},
+                 {"one", 21, 1, RowNames::kFixture, 1, 2, false},
+                 {"nine", 25, 511, RowNames::kShort, 9, 2, true},
+                 {"tall", 20, 1, RowNames::kHyphenated, 1, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stem);
         if (c.sortType == 0) {
             WriteCalabriaReport();
         } else {
-            WriteReports(c.stem, kLatexAttack, c.events, c.sortType, c.tallRows);
+            WriteReports(c.stem, kLatexAttack, c.events, c.sortType, c.names);
         }
         const std::string stem = c.stem;
         ASSERT_TRUE(FileExists(stem + ".ltx"));
-        ASSERT_EQ(Run("pdflatex -interaction=nonstopmode -halt-on-error -no-shell-escape " +
-                      stem + ".ltx > pdflatex.out 2>&1"),
-                  0)
-            << ReadFile("pdflatex.out");
+        ASSERT_EQ(Pdflatex(stem + ".ltx"), 0) << ReadFile("pdflatex.out");
+        if (c.fits) {
+            // The same report with the turned page the table pages had
+            // before the scaling was defined over it.
+            ASSERT_EQ(Pdflatex("-jobname=" + stem + "-unscaled '\\AtBeginDocument{"
+                               "\\let\\sideways\\turnedpage\\let\\endsideways\\endturnedpage}"
+                               "\\input{" + stem + ".ltx}'"),
+                      0)
+                << ReadFile("pdflatex.out");
+            const std::string pixels = Rendered(stem);
+            ASSERT_FALSE(pixels.empty());
+            EXPECT_TRUE(pixels == Rendered(stem + "-unscaled"));
+        }
         const std::string log = ReadFile(stem + ".log");
         // No error line, and the injected \input was printed, not executed.
         EXPECT_EQ(Occurrences(log, "\n! "), 0) << log;
