@@ -15,11 +15,26 @@ public:
     QVModuleAppl* GetModuleAppl() const { return static_cast<QVModuleAppl*>(GetOwner()); }
 };
 
-// Whether file is an input of the run whose root module owns parent; false
-// when parent is no submodule of the root module (a worker used on its own).
-inline bool IsRunInputFile(const ktzlib::KTZSubModule* parent, const ktzlib::KTZFile& file) {
+// The root module that owns parent; null when parent is no submodule of it
+// (a worker used on its own).
+inline QVModuleAppl* RunModuleAppl(const ktzlib::KTZSubModule* parent) {
     const QVApplSubModule* settings = dynamic_cast<const QVApplSubModule*>(parent);
-    return settings != nullptr && settings->GetModuleAppl()->IsRunInput(file);
+    return settings != nullptr ? settings->GetModuleAppl() : nullptr;
+}
+
+// Whether file is an input of the run whose root module owns parent; false
+// for a worker used on its own.
+inline bool IsRunInputFile(const ktzlib::KTZSubModule* parent, const ktzlib::KTZFile& file) {
+    const QVModuleAppl* appl = RunModuleAppl(parent);
+    return appl != nullptr && appl->IsRunInput(file);
+}
+
+// Takes file as an output of that run (QVModuleAppl::TakeOutput); false when
+// it would replace an output the run has written. True for a worker used on
+// its own.
+inline bool TakeRunOutput(const ktzlib::KTZSubModule* parent, const ktzlib::KTZFile& file) {
+    QVModuleAppl* appl = RunModuleAppl(parent);
+    return appl == nullptr || appl->TakeOutput(file);
 }
 
 // A submodule serving the date window StartYear .. EndDay.

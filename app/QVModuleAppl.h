@@ -1,7 +1,11 @@
 #ifndef QVMODULEAPPL_H
 #define QVMODULEAPPL_H
 
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "KTZMainModule.h"
 #include "QVConfigKeys.h"
@@ -83,6 +87,12 @@ public:
     // updates files when given, and in search mode the orbit file and the
     // star catalogue.
     bool IsRunInput(const ktzlib::KTZFile& file) const;
+    // Takes file as an output of this run, unless an output the run has
+    // written is the same regular file (device and inode, links followed), so
+    // that writing file would replace it: false then, and nothing is taken.
+    // Outputs are written one after another, each closed before the next is
+    // taken.
+    bool TakeOutput(const ktzlib::KTZFile& file);
 
     QVAstOrbReadSubModule* pQVAstOrbReadSubModule;
     QVTychoReadSubModule* pQVTychoReadSubModule;
@@ -111,6 +121,12 @@ private:
     // Logs "Parameter <key> from file <file>: <value>\n" (status 1, 2) or
     // "Parameter <key> assigned <value>\n" (status 3) as Info 11.
     void ReportParameter(int status, const char* key, const std::string& valueText);
+
+    // Paths of the outputs taken since the last TakeOutput looked at them;
+    // their device and inode are known only once they are written.
+    std::vector<std::string> takenOutputs;
+    // Device and inode of every output written that is a regular file.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> writtenOutputs;
 };
 
 }  // namespace ktzquorvel

@@ -53,6 +53,11 @@ int QuorvelAppl::Run() {
     if (pQVModuleAppl->InitModule() != 0) {
         return kInitFailed;
     }
+    // An events file that would overwrite an input is known from the
+    // configuration alone: refused now, not after a search of hours.
+    if (CheckEventsPath() != 0) {
+        return kEventsWriteFailed;
+    }
     // Owned here so that an exception of the ephemeris reader, caught in
     // main, still releases the data and every worker.
     std::unique_ptr<QVData> data(new QVData());
@@ -142,6 +147,15 @@ int QuorvelAppl::WritePositions(QVData* data) {
     std::unique_ptr<QVWritePositionData> writer(
         new QVWritePositionData(pQVModuleAppl->pQVEventPosWriterSubModule));
     return writer->WritePositions(data);
+}
+
+int QuorvelAppl::CheckEventsPath() {
+    if (!pQVModuleAppl->HasOutputEventsFilePath()) {
+        return 0;
+    }
+    QVWriteEventData writer(pQVModuleAppl->pQVEventDataWriterSubModule,
+                            pQVModuleAppl->OutputEventsFilePath);
+    return writer.CheckPath();
 }
 
 int QuorvelAppl::WriteEvents(QVData* data) {

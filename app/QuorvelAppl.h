@@ -49,6 +49,9 @@ public:
     int WriteEvents(QVData* data);
 
 private:
+    // Before the readers: 0, or the events writer's code when the events file
+    // is an input of the run.
+    int CheckEventsPath();
     // Search mode: orbits, stars, search. 0 or the Result of the failure.
     int RunSearch(QVData* data);
     // Position mode: per-site computation, then the site reports.

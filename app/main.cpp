@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -17,6 +21,28 @@ const char kUsageArguments[] = " <project.config>";
 const char kEphemerisFailed[] = "ERROR: The planetary ephemeris cannot serve this run, code ";
 const char kAllocFailed[] = "ERROR: Not enough memory for ";
 const char kAllocUnnamed[] = "the run";
+const char kStdoutFailed[] = "ERROR: Can't write the print-outs to standard output.\n";
+
+// Whether everything written to standard output reached it. A full disk under
+// a redirect may show only at the last flush, or on a network file system at
+// the close. A standard output closed from the start, with nothing written to
+// it, is no failure.
+bool StandardOutputWritten() {
+    std::cout.flush();
+    const bool flushed = !std::cout.fail() && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const bool closed = ::close(STDOUT_FILENO) == 0 || errno == EBADF;
+    return flushed && closed;
+}
+
+// The exit status of a run that ended with status: a failed standard output
+// fails it.
+int RunExitStatus(int status) {
+    if (!StandardOutputWritten()) {
+        std::cerr << kStdoutFailed << std::flush;
+        return kExitFailed;
+    }
+    return status;
+}
 
 }  // namespace
 
@@ -32,13 +58,13 @@ int main(int argc, char** argv) {
         result = appl->Run();
     } catch (const ktz::ktzastrodata::KTZJPLERR& failure) {
         std::cout << kEphemerisFailed << failure.code << ".\n" << std::flush;
-        return kExitFailed;
+        return RunExitStatus(kExitFailed);
     } catch (const std::bad_alloc& failure) {
         const auto* named = dynamic_cast<const ktz::ktzlib::KTZAllocError*>(&failure);
         std::cout << kAllocFailed << (named != nullptr ? named->what() : kAllocUnnamed) << ".\n"
                   << std::flush;
-        return kExitFailed;
+        return RunExitStatus(kExitFailed);
     }
     appl.reset();
-    return result != 0 ? kExitFailed : kExitOk;
+    return RunExitStatus(result != 0 ? kExitFailed : kExitOk);
 }

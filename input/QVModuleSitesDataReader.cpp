@@ -27,6 +27,7 @@ const char* const kTexts[] = {
     "Min probability.\n",
     "Min center probability.\n",
     "Min star elevation.\n",
+    "Site skipped, its name is taken by an earlier site:",
 };
 }  // namespace
 

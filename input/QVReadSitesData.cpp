@@ -40,7 +40,7 @@ int QVReadSitesData::Read(QVData* data)
     pModule->Info(M::kStart, "", nullptr);
 
     int lineNumber = 0;
-    int sitesRead = 0;
+    const std::size_t namesBefore = siteNames.size();
     int result = 0;
     std::string line;
     while (pFile->ReadLine(line)) {
@@ -51,10 +51,10 @@ int QVReadSitesData::Read(QVData* data)
             result = M::kReadError;
             break;
         }
-        ++sitesRead;
     }
     pModule->Message(M::kEndOfMarks, "", nullptr);
-    pModule->Info(M::kDone, std::to_string(sitesRead) + " sites.\n", nullptr);
+    pModule->Info(M::kDone, std::to_string(siteNames.size() - namesBefore) + " sites.\n",
+                  nullptr);
     pFile->Close();
     return result;
 }
@@ -95,6 +95,10 @@ int QVReadSitesData::ParseSite(QVPosData* sites, const std::string& line, int li
             pModule->Error(code, extra, nullptr);
             return code;
         }
+    }
+    if (!siteNames.insert(f[0]).second) {
+        pModule->Warning(M::kRepeatedName, f[0] + " " + extra, nullptr);
+        return 0;
     }
     sites->AddPos(f[0], f[1], outputFileTypes, sortType, longitude, latitude, maxDistance,
                   maxStarMagnitude, minDuration, maxSunElevation, minDrop, minProbability,

@@ -2,6 +2,7 @@
 #define QVREADSITESDATA_H
 
 #include <array>
+#include <set>
 #include <string>
 
 #include "KTZIStrFile.h"
@@ -38,7 +39,9 @@ public:
     int Read(QVData* data);
 
     // Turns one site line into a site at the head of the collection: 0; 3 not
-    // exactly 14 fields; 8-19 the code of the first unreadable field.
+    // exactly 14 fields; 8-19 the code of the first unreadable field. A site
+    // whose name an earlier site of this reader has is skipped with a
+    // warning (0): its reports would replace the earlier site's.
     int ParseSite(QVPosData* sites, const std::string& line, int lineNumber);
 
     // True when the line holds exactly 14 white-space-separated fields.
@@ -52,6 +55,8 @@ public:
 private:
     QVModuleSitesDataReader* pModule;
     ktzlib::KTZIStrFile* pFile;
+    // Names of the sites added, which name their report files.
+    std::set<std::string> siteNames;
 };
 
 }  // namespace ktzquorvel

@@ -15,6 +15,7 @@ const char* const kMessages[] = {
     "*",                               // 6
     "\n",                              // 7
     "Can't write events file over an input of this run:",  // 8 the extra text names the file
+    "Can't write events file over an output of this run:",  // 9 the extra text names the file
 };
 const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 

@@ -26,6 +26,7 @@ enum {
     kProgressMark = 6,
     kProgressEnd = 7,
     kOverInput = 8,
+    kOverOutput = 9,
 };
 
 // A progress mark after every this many records.
@@ -44,11 +45,23 @@ QVWriteEventData::~QVWriteEventData()
     delete pFile;
 }
 
-int QVWriteEventData::WriteEvents(QVData* data)
+int QVWriteEventData::CheckPath()
 {
     if (IsRunInputFile(pModule->GetParent(), *pFile)) {
         pModule->Error(kOverInput, pFile->GetName() + "\n", nullptr);
         return kOverInput;
+    }
+    return 0;
+}
+
+int QVWriteEventData::WriteEvents(QVData* data)
+{
+    if (const int refused = CheckPath()) {
+        return refused;
+    }
+    if (!TakeRunOutput(pModule->GetParent(), *pFile)) {
+        pModule->Error(kOverOutput, pFile->GetName() + "\n", nullptr);
+        return kOverOutput;
     }
     if (!pFile->Open()) {
         pModule->Error(kCreateFailed, "", nullptr);

@@ -29,11 +29,14 @@ public:
     QVWriteEventData(const QVWriteEventData&) = delete;
     QVWriteEventData& operator=(const QVWriteEventData&) = delete;
 
+    // 0, or 8 after its Error line when the path is an input of the run; the
+    // run asks this before its search, so as not to find it only at the end.
+    int CheckPath();
     // Writes the event array of data (after QVEventData::MakeArray).
     // Returns 0, 1 the file cannot be created, 2 the header cannot be
     // written, 3 a record or the close cannot be written, 8 the path is an
-    // input of the run (nothing written). On failure an earlier file at the
-    // path stays as it was.
+    // input of the run, 9 an output the run has written is that file (nothing
+    // written). On failure an earlier file at the path stays as it was.
     int WriteEvents(QVData* data);
 
     // Header with N = recordCount; false at the first failed write.

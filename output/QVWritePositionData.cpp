@@ -27,6 +27,7 @@ enum {
     kProgressMark = 6,
     kProgressEnd = 7,
     kOverInput = 8,
+    kOverOutput = 9,
 };
 
 // The report formats in the order they are written: output-type bit and
@@ -100,14 +101,18 @@ int QVWritePositionData::WritePosition(QVPos* site, const std::string& identity)
             continue;
         }
         // A name that would place the file outside the working directory is
-        // refused like a file that cannot be created; a file the run reads is
-        // never written over.
+        // refused like a file that cannot be created; a file the run reads,
+        // or one of its outputs already written, is never written over.
         ktzlib::KTZOStrFile file(site->Name + format.extension);
         const bool local = IsLocalReportName(site->Name);
-        if (local && IsRunInputFile(pModule->GetParent(), file)) {
-            pModule->Error(kOverInput, file.GetName() + "\n", nullptr);
+        const int refused = !local                                       ? 0
+                            : IsRunInputFile(pModule->GetParent(), file) ? kOverInput
+                            : !TakeRunOutput(pModule->GetParent(), file) ? kOverOutput
+                                                                         : 0;
+        if (refused != 0) {
+            pModule->Error(refused, file.GetName() + "\n", nullptr);
             if (result == 0) {
-                result = kOverInput;
+                result = refused;
             }
             continue;
         }

@@ -35,9 +35,10 @@ public:
     int WritePositions(QVData* data);
     // The files of one site; 0 also when it has no point events (then a
     // warning and no file). 1 a file cannot be created, 3 one cannot be
-    // written (its close included), 8 one is an input of the run (not
-    // written); the first failure is kept, later files are still tried. A
-    // file that fails leaves an earlier file of its name as it was.
+    // written (its close included), 8 one is an input of the run, 9 one
+    // would replace an output the run has written (neither written); the
+    // first failure is kept, later files are still tried. A file that fails
+    // leaves an earlier file of its name as it was.
     int WritePosition(QVPos* site, const std::string& identity);
 
     // HTML page: prologue, the whole text report, epilogue.

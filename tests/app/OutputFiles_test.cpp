@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,7 +133,8 @@ TEST_F(OutputFilesTest, EarlierOutputsSurviveARunThatFailsWhileWriting) {
 }
 
 // An output that is one of the run's inputs, by its path or by its device
-// and inode, is refused before anything is written.
+// and inode, is refused before anything is written; the events file before
+// the search.
 TEST_F(OutputFilesTest, AnOutputThatIsAnInputOfTheRunIsRefused) {
     ASSERT_EQ(::link(dir.File("leona.bin").c_str(), dir.File("hard.bin").c_str()), 0);
     ASSERT_EQ(::symlink("leona.bin", dir.File("soft.bin").c_str()), 0);
@@ -158,6 +160,8 @@ TEST_F(OutputFilesTest, AnOutputThatIsAnInputOfTheRunIsRefused) {
                                      c.output + "\n"))
             << run.output;
         EXPECT_EQ(dir.Read(c.output), input) << c.output;
+        // Refused from the configuration alone, before any input is read.
+        EXPECT_EQ(run.output.find("Start reading"), std::string::npos) << run.output;
     }
 
     // A site named like the sites file's base name.
@@ -172,6 +176,57 @@ TEST_F(OutputFilesTest, AnOutputThatIsAnInputOfTheRunIsRefused) {
                                  kPositionFailed + kPositionsDone))
         << run.output;
     EXPECT_EQ(dir.Read("Taranto.txt"), kTaranto);
+}
+
+// One run's outputs never replace each other: an events file or a report that
+// is an earlier report of the run, by its path or through a link, is refused
+// and the earlier report kept; a second site of a name is skipped.
+TEST_F(OutputFilesTest, OutputsOfOneRunNeverReplaceEachOther) {
+    const std::string report = "Observation point: Taranto EMail: t@example.org\n";
+    dir.Write("sites.txt", kTaranto);
+    ASSERT_EQ(::symlink("Taranto.txt", dir.File("report.link").c_str()), 0);
+    for (const char* output : {"Taranto.txt", "./Taranto.txt", "report.link"}) {
+        const ProgramRun run = RunProject(std::string(kPositionRun) +
+                                          "string SitesFilePath sites.txt\n"
+                                          "string OutputEventsFilePath " + output + "\n");
+        EXPECT_EQ(run.status, 2) << output;
+        EXPECT_TRUE(EndsWith(run.output, std::string("ERROR: QVModuleEventDataWriter Can't write "
+                                                     "events file over an output of this run: ") +
+                                             output + "\n"))
+            << run.output;
+        EXPECT_EQ(dir.Read("Taranto.txt").rfind(report, 0), 0u) << output;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.File("report.link")));
+    }
+
+    // Two sites whose reports are one file: the site last in the file is
+    // written first and kept.
+    std::filesystem::remove(dir.File("Taranto.txt"));
+    ASSERT_EQ(::symlink("Lecce.txt", dir.File("Taranto.txt").c_str()), 0);
+    const std::string lecce = std::string("Lecce") + (kTaranto + std::strlen("Taranto"));
+    dir.Write("sites.txt", kTaranto + lecce);
+    ProgramRun run = RunProject(std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find(std::string("Start writing positions file. 2 records.\n") +
+                              "*ERROR: QVModuleEventPosWriter Can't write position file over an "
+                              "output of this run: Taranto.txt\n" +
+                              kPositionFailed),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(dir.Read("Lecce.txt").rfind("Observation point: Lecce EMail: ", 0), 0u);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("Taranto.txt")));
+
+    // A second site of one name: a warning naming it and its line, the first
+    // site's report.
+    std::filesystem::remove(dir.File("Taranto.txt"));
+    const std::string second = std::string(kTaranto).replace(8, 13, "second@example.org");
+    dir.Write("sites.txt", std::string("# two of one name\n") + kTaranto + second);
+    run = RunProject(std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("WARNING: QVModuleSitesDataReader Site skipped, its name is taken "
+                              "by an earlier site: Taranto Line 3\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(dir.Read("Taranto.txt").rfind(report, 0), 0u);
 }
 
 }  // namespace

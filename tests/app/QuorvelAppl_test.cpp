@@ -1,6 +1,7 @@
 // The program as a whole: command line, start-up output, configuration
 // errors and exit statuses, each run in a fresh working directory.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -194,6 +195,22 @@ TEST_F(QuorvelApplTest, PositionRunWithoutFileKeysSucceedsAndTouchesNoFile) {
                 "string StarCatalogFilePath absent.bin\n");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("ERROR: "), std::string::npos) << run.output;
+}
+
+TEST_F(QuorvelApplTest, PrintOutsThatCannotBeWrittenFailTheRun) {
+    ASSERT_EQ(access("/dev/full", W_OK), 0);
+    dir.Write("quorvel.config", "string JPLEphemFilePath " + TestData("jpl_de405-2023.bin") + "\n");
+    dir.Write("p.config", "int CalculationMode 0\n");
+    // A full disk under the redirect; a file beside it shows the same run
+    // succeeds where its print-outs can be written.
+    const std::string printOuts = dir.File("print-outs.txt");
+    ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), "/dev/full");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "ERROR: Can't write the print-outs to standard output.\n");
+    run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), printOuts.c_str());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(dir.Read("print-outs.txt").rfind(kHeader, 0), 0u);
 }
 
 TEST_F(QuorvelApplTest, EveryNonZeroModeSearches) {

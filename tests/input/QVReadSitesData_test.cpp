@@ -110,6 +110,33 @@ TEST_F(QVReadSitesDataTest, CarriageReturnsActAsWhiteSpace)
               output);
 }
 
+// A site's name names its report files: a later site of a taken name would
+// replace the earlier site's reports, so it is skipped with a warning.
+TEST_F(QVReadSitesDataTest, RepeatedNameKeepsTheFirstSite)
+{
+    const std::string warning = "WARNING: QVModuleSitesDataReader Site skipped, its name is "
+                                "taken by an earlier site: A Line ";
+    EXPECT_EQ(0, Read("A first 1 1 1 2 3 4 5 6 7 8 9 10\n"
+                      "# c\n"
+                      "A second 1 1 1 2 3 4 5 6 7 8 9 10\n"
+                      "B b 1 1 1 2 3 4 5 6 7 8 9 10\n"
+                      "A third 2 1 1 2 3 4 5 6 7 8 9 10\n"));
+    EXPECT_EQ(kStart + warning + "3\n" + warning + "5\n" + "\n" + kDone + "2 sites.\n", output);
+    const auto sites = Sites(data);
+    ASSERT_EQ(2u, sites.size());
+    EXPECT_EQ("B", sites[0]->Name);
+    EXPECT_EQ("first", sites[1]->EMail);
+
+    // A bad line is an error whatever its name.
+    QVData other;
+    EXPECT_EQ(2, ReadFile(dir.Write("bad.txt", "A a 1 1 1 2 3 4 5 6 7 8 9 10\n"
+                                               "A a x 1 1 2 3 4 5 6 7 8 9 10\n"),
+                          other));
+    EXPECT_EQ(kStart + "ERROR: QVModuleSitesDataReader Output file types.\n Line 2\n" +
+                  kReadError + "\n" + kDone + "1 sites.\n",
+              output);
+}
+
 TEST_F(QVReadSitesDataTest, BadLineStopsTheRead)
 {
     const std::string good = "G g 1 1 1 2 3 4 5 6 7 8 9 10\n";

@@ -1,6 +1,7 @@
 #ifndef RUNPROGRAM_H
 #define RUNPROGRAM_H
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,13 +11,15 @@
 // Result of one run of a program.
 struct ProgramRun {
     int status = -1;     // exit status; -1 when it did not exit normally
-    std::string output;  // everything written to standard output
+    std::string output;  // everything written to standard output, or to
+                         // standard error when standard output went to a file
 };
 
 // Runs program with args (argv[0] is program as given) in the working
-// directory dir; standard error is left alone.
+// directory dir; standard error is left alone. With outputPath, standard
+// output goes to that file (such as /dev/full) and standard error is taken.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& dir) {
+                             const std::string& dir, const char* outputPath = nullptr) {
     ProgramRun run;
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -25,7 +28,16 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        ::dup2(fds[1], STDOUT_FILENO);
+        if (outputPath != nullptr) {
+            const int out = ::open(outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) {
+                ::_exit(127);
+            }
+            if (out != STDOUT_FILENO) {
+                ::close(out);
+            }
+        }
+        ::dup2(fds[1], outputPath != nullptr ? STDERR_FILENO : STDOUT_FILENO);
         ::close(fds[1]);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
