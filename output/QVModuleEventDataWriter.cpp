@@ -15,6 +15,7 @@ const char* const kMessages[] = {
     "*",                               // 6
     "\n",                              // 7
     "Can't write events file over an input of this run:",  // 8 the extra text names the file
+    "The replaced file's owner, group or mode could not be kept:",  // 9 the extra text names it
 };
 const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 

@@ -27,6 +27,7 @@ enum {
     kProgressMark = 6,
     kProgressEnd = 7,
     kOverInput = 8,
+    kOwnerAndModeLost = 9,
 };
 
 // The report formats in the order they are written: output-type bit and
@@ -76,7 +77,10 @@ int QVWritePositionData::WritePositions(QVData* data)
         pModule->Message(kProgressMark, "", nullptr);
     }
     pModule->Message(kProgressEnd, "", nullptr);
-    pModule->Info(kDoneInfo, "", nullptr);
+    // A failed report leaves the earlier file: not all have been written.
+    if (result == 0) {
+        pModule->Info(kDoneInfo, "", nullptr);
+    }
     return result;
 }
 
@@ -131,6 +135,8 @@ int QVWritePositionData::WritePosition(QVPos* site, const std::string& identity)
             if (result == 0) {
                 result = kWriteFailed;
             }
+        } else if (!file.KeptOwnerAndMode()) {
+            pModule->Warning(kOwnerAndModeLost, file.GetName() + "\n", nullptr);
         }
     }
     return result;

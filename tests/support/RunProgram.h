@@ -14,9 +14,10 @@ struct ProgramRun {
 };
 
 // Runs program with args (argv[0] is program as given) in the working
-// directory dir; standard error is left alone.
+// directory dir; standard error is left alone. inChild, when given, is
+// called in the child before the program starts.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& dir) {
+                             const std::string& dir, void (*inChild)() = nullptr) {
     ProgramRun run;
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -27,6 +28,9 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
         ::close(fds[0]);
         ::dup2(fds[1], STDOUT_FILENO);
         ::close(fds[1]);
+        if (inChild != nullptr) {
+            inChild();
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& arg : args) {
