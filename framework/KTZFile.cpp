@@ -1,9 +1,14 @@
 #include "KTZFile.h"
 
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <climits>
+
+#include "KTZWorkFile.h"
 
 namespace ktz {
 namespace ktzlib {
@@ -21,85 +26,115 @@ bool StatField(const std::string& path, T& out, Field field) {
     return true;
 }
 
-// Permission bits of a file, and those a plain open gives a new file before
-// the umask.
-const mode_t kPermissionBits = 0777;
-const mode_t kNewFilePermissions = 0666;
-
 // Whether mode writes a file whole: out without append, not also in.
 bool WritesWhole(int mode) {
     const std::ios_base::openmode flags = static_cast<std::ios_base::openmode>(mode);
     return (flags & std::ios_base::out) && !(flags & (std::ios_base::app | std::ios_base::in));
 }
 
-// Permission bits a plain open would give a new file, the umask applied.
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return kNewFilePermissions & ~mask;
+// Links followed at the end of an output path before it counts as a loop.
+const int kMaxLinks = 40;
+
+// The part of path up to and with its last "/", "" when it has none.
+std::string DirectoryPrefix(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Creates an empty file "<path>.XXXXXX" with the given permission bits (the
-// placeholder replaced by a unique text); its name, or "" when it cannot be
-// created.
-std::string CreateTemporaryBeside(const std::string& path, mode_t permissions) {
-    std::string pattern = path + ".XXXXXX";
-    const int fd = ::mkstemp(&pattern[0]);
-    if (fd < 0) {
-        return std::string();
+// Where an output written whole goes: its path with the symbolic links at its
+// end followed. exists with status when a file is there, inPlace when the
+// output is written through its path as given instead of being replaced.
+struct OutputTarget {
+    std::string path;
+    bool exists = false;
+    struct stat status;
+    bool inPlace = false;
+};
+
+OutputTarget ResolveOutput(const std::string& name) {
+    OutputTarget target;
+    target.path = name;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        if (::lstat(target.path.c_str(), &target.status) != 0) {
+            // Nothing yet: a new file, or the one a dangling link names.
+            target.inPlace = errno != ENOENT;
+            return target;
+        }
+        if (!S_ISLNK(target.status.st_mode)) {
+            target.exists = true;
+            target.inPlace = !S_ISREG(target.status.st_mode);
+            return target;
+        }
+        // A link of /proc names an open descriptor (or the like): a file of
+        // /proc cannot be made, and the descriptor's file is the output.
+        const std::string prefix = DirectoryPrefix(target.path);
+        struct statfs directory;
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(target.path.c_str(), link, sizeof link);
+        if (::statfs(prefix.empty() ? "." : prefix.c_str(), &directory) != 0 ||
+            directory.f_type == PROC_SUPER_MAGIC || length <= 0 ||
+            length == static_cast<ssize_t>(sizeof link)) {
+            target.inPlace = true;
+            return target;
+        }
+        const std::string next(link, static_cast<std::size_t>(length));
+        target.path = next[0] == '/' ? next : prefix + next;
     }
-    // mkstemp creates the file readable by its owner alone.
-    const bool ok = ::fchmod(fd, permissions) == 0;
-    ::close(fd);
-    if (!ok) {
-        ::unlink(pattern.c_str());
-        return std::string();
-    }
-    return pattern;
+    // A loop of links: the plain open reports it.
+    target.inPlace = true;
+    return target;
 }
 
 }  // namespace
 
-KTZFile::KTZFile(const std::string& path, int mode) : name(path), openMode(mode) {}
+KTZFile::KTZFile(const std::string& path, int mode)
+    : stream(nullptr), name(path), openMode(mode), keptOwnerAndMode(true) {
+    // Attaching the buffer clears the bad state of a stream made without one.
+    stream.rdbuf(&plainBuffer);
+}
 
 KTZFile::~KTZFile() {
     // An output not closed is unfinished (its writer was left early, by an
     // exception for instance): the earlier file at the path is kept.
-    if (!workPath.empty()) {
-        stream.close();
+    if (work) {
         DropWorkFile();
         return;
     }
     Close();
 }
 
-bool KTZFile::IsOpen() const { return stream.is_open(); }
+bool KTZFile::IsOpen() const { return work || plainBuffer.is_open(); }
 
 bool KTZFile::Open() {
-    if (stream.is_open()) {
+    if (IsOpen()) {
         return false;
     }
     // A directory opens for reading on this platform but reads nothing, which
     // would pass for an empty file; refuse it like any unreadable path.
     struct stat status;
-    const bool exists = ::stat(name.c_str(), &status) == 0;
-    if (exists && S_ISDIR(status.st_mode)) {
+    if (::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         stream.setstate(std::ios_base::failbit);
         return false;
     }
+    const std::ios_base::openmode mode = static_cast<std::ios_base::openmode>(openMode);
     // Truncating the path at once would lose its earlier content to a run
-    // that fails while writing; a device or a pipe cannot be replaced.
-    if (WritesWhole(openMode) && (!exists || S_ISREG(status.st_mode))) {
-        const mode_t permissions = exists ? status.st_mode & kPermissionBits : NewFileMode();
-        workPath = CreateTemporaryBeside(name, permissions);
-        if (workPath.empty()) {
-            stream.setstate(std::ios_base::failbit);
-            return false;
+    // that fails while writing.
+    if (WritesWhole(openMode)) {
+        const OutputTarget target = ResolveOutput(name);
+        if (!target.inPlace) {
+            const std::string prefix = DirectoryPrefix(target.path);
+            work = KTZWorkFile::Create(prefix.empty() ? "." : prefix,
+                                       target.path.substr(prefix.size()),
+                                       target.exists ? &target.status : nullptr, mode);
+            if (!work) {
+                stream.setstate(std::ios_base::failbit);
+                return false;
+            }
+            stream.rdbuf(work->Buffer());
+            return true;
         }
     }
-    stream.open(workPath.empty() ? name : workPath, static_cast<std::ios_base::openmode>(openMode));
-    if (!stream.is_open()) {
-        DropWorkFile();
+    if (plainBuffer.open(name, mode) == nullptr) {
         stream.setstate(std::ios_base::failbit);
         return false;
     }
@@ -108,24 +143,24 @@ bool KTZFile::Open() {
 }
 
 bool KTZFile::Close() {
-    if (!stream.is_open()) {
+    if (!IsOpen()) {
         return false;
     }
     // Output is buffered: a full disk or a size limit may first show in the
     // flush of the close. An output is complete only when no write failed.
     const bool writesOk =
         !(static_cast<std::ios_base::openmode>(openMode) & std::ios_base::out) || StreamOk();
-    const bool closed = stream.rdbuf()->close() != nullptr;
-    if (!closed) {
-        stream.setstate(std::ios_base::failbit);
-    }
-    bool ok = closed && writesOk;
-    if (!workPath.empty()) {
-        ok = ok && std::rename(workPath.c_str(), name.c_str()) == 0;
-        if (ok) {
-            workPath.clear();
-        }
+    bool ok = false;
+    if (work) {
+        ok = work->Commit(writesOk);
+        keptOwnerAndMode = !ok || work->KeptOwnerAndMode();
         DropWorkFile();
+    } else {
+        ok = plainBuffer.close() != nullptr && writesOk;
+        keptOwnerAndMode = true;
+    }
+    if (!ok) {
+        stream.setstate(std::ios_base::failbit);
     }
     return ok;
 }
@@ -141,10 +176,8 @@ bool KTZFile::IsSameFile(const std::string& path) const {
 }
 
 void KTZFile::DropWorkFile() {
-    if (!workPath.empty()) {
-        ::unlink(workPath.c_str());
-        workPath.clear();
-    }
+    stream.rdbuf(&plainBuffer);
+    work.reset();
 }
 
 bool KTZFile::StreamOk() const { return !stream.fail(); }

@@ -4,21 +4,28 @@
 #include <cstdint>
 #include <fstream>
 #include <ios>
+#include <istream>
+#include <memory>
 #include <string>
 
 namespace ktz {
 namespace ktzlib {
 
+class KTZWorkFile;
+
 // A named file with a fixed open mode over one standard file stream. Created
 // closed; Open and Close move it between closed and open. No operation
 // throws or prints: failures are reported by the boolean result alone.
 //
-// A file opened to be written whole (out without append) that is a regular
-// file or does not exist yet is written to a temporary file in the same
-// directory, which Close renames to the path only when every write and the
-// close succeeded; otherwise the temporary file is removed and whatever was
-// at the path stays as it was. A symbolic link at the path is therefore
-// replaced, not followed. A device or a pipe is written in place.
+// A file opened to be written whole (out without append) is written to a
+// work file (KTZWorkFile) beside the file its path names, the symbolic links
+// at its end followed, when that is a regular file or does not exist yet;
+// Close renames the work file over it only when every write and the close
+// succeeded, with the replaced file's owner, group and mode; otherwise the
+// work file is removed and whatever was there stays as it was. Every link
+// stays as it was. A device, a pipe, a terminal, or a path naming an open
+// descriptor (a link of /proc, such as /dev/stdout or /dev/fd/N lead to) is
+// written in place.
 //
 // The status queries call stat() on the stored path (following symbolic
 // links; the file need not be open). When stat fails they return false and
@@ -54,6 +61,10 @@ public:
     // device and inode (links followed).
     bool IsSameFile(const std::string& path) const;
 
+    // False when the last Close replaced a file whose owner, group or mode
+    // the new file could not take (the process may not set them).
+    bool KeptOwnerAndMode() const { return keptOwnerAndMode; }
+
     const std::string& GetName() const { return name; }
 
     bool Exists() const;
@@ -79,17 +90,21 @@ protected:
     // file alone is no failure).
     bool StreamOk() const;
 
-    std::fstream stream;
+    // Over the buffer of the work file while there is one, else over
+    // plainBuffer.
+    std::iostream stream;
 
 private:
-    // Removes the temporary file of an output, if there is one.
+    // Puts the stream back on plainBuffer and drops the work file (removing
+    // it unless committed).
     void DropWorkFile();
 
     const std::string name;
     const int openMode;
-    // While an output written whole is open: its temporary file, renamed to
-    // name by Close. Empty otherwise.
-    std::string workPath;
+    std::filebuf plainBuffer;
+    // While an output written whole is open: its work file.
+    std::unique_ptr<KTZWorkFile> work;
+    bool keptOwnerAndMode;
 };
 
 }  // namespace ktzlib

@@ -16,6 +16,7 @@ const char* const kMessages[] = {
     "\n",                              // 7
     "Can't write events file over an input of this run:",  // 8 the extra text names the file
     "Can't write events file over an output of this run:",  // 9 the extra text names the file
+    "The replaced file's owner, group or mode could not be kept:",  // 10 the extra text names it
 };
 const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 

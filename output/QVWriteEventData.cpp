@@ -27,6 +27,7 @@ enum {
     kProgressEnd = 7,
     kOverInput = 8,
     kOverOutput = 9,
+    kOwnerAndModeLost = 10,
 };
 
 // A progress mark after every this many records.
@@ -106,9 +107,14 @@ int QVWriteEventData::WriteEvents(QVData* data)
     if (!pFile->Close() && result == 0) {
         pModule->Error(kEventFailed, "", nullptr);
         result = kEventFailed;
+    } else if (!pFile->KeptOwnerAndMode()) {
+        pModule->Warning(kOwnerAndModeLost, pFile->GetName() + "\n", nullptr);
     }
     pModule->Message(kProgressEnd, "", nullptr);
-    pModule->Info(kDoneInfo, std::to_string(written) + " records.\n", nullptr);
+    // A failed output leaves the earlier file: nothing has been written.
+    if (result == 0) {
+        pModule->Info(kDoneInfo, std::to_string(written) + " records.\n", nullptr);
+    }
     return result;
 }
 

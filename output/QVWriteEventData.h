@@ -36,7 +36,9 @@ public:
     // Returns 0, 1 the file cannot be created, 2 the header cannot be
     // written, 3 a record or the close cannot be written, 8 the path is an
     // input of the run, 9 an output the run has written is that file (nothing
-    // written). On failure an earlier file at the path stays as it was.
+    // written). On failure an earlier file at the path stays as it was, and no
+    // line says the file has been written; a replaced file whose owner, group
+    // or mode cannot be kept gets a warning.
     int WriteEvents(QVData* data);
 
     // Header with N = recordCount; false at the first failed write.

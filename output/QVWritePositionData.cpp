@@ -28,6 +28,7 @@ enum {
     kProgressEnd = 7,
     kOverInput = 8,
     kOverOutput = 9,
+    kOwnerAndModeLost = 10,
 };
 
 // The report formats in the order they are written: output-type bit and
@@ -77,7 +78,10 @@ int QVWritePositionData::WritePositions(QVData* data)
         pModule->Message(kProgressMark, "", nullptr);
     }
     pModule->Message(kProgressEnd, "", nullptr);
-    pModule->Info(kDoneInfo, "", nullptr);
+    // A failed report leaves the earlier file: not all have been written.
+    if (result == 0) {
+        pModule->Info(kDoneInfo, "", nullptr);
+    }
     return result;
 }
 
@@ -136,6 +140,8 @@ int QVWritePositionData::WritePosition(QVPos* site, const std::string& identity)
             if (result == 0) {
                 result = kWriteFailed;
             }
+        } else if (!file.KeptOwnerAndMode()) {
+            pModule->Warning(kOwnerAndModeLost, file.GetName() + "\n", nullptr);
         }
     }
     return result;

@@ -31,14 +31,16 @@ public:
     QVWritePositionData& operator=(const QVWritePositionData&) = delete;
 
     // Every site of the site array; 0, or 3 when some site's files could not
-    // all be written (the other sites are still written).
+    // all be written (the other sites are still written, and no closing line
+    // says the files have been written).
     int WritePositions(QVData* data);
     // The files of one site; 0 also when it has no point events (then a
     // warning and no file). 1 a file cannot be created, 3 one cannot be
     // written (its close included), 8 one is an input of the run, 9 one
     // would replace an output the run has written (neither written); the
     // first failure is kept, later files are still tried. A file that fails
-    // leaves an earlier file of its name as it was.
+    // leaves an earlier file of its name as it was; one that replaces a file
+    // whose owner, group or mode it cannot keep gets a warning.
     int WritePosition(QVPos* site, const std::string& identity);
 
     // HTML page: prologue, the whole text report, epilogue.

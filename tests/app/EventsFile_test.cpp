@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -382,18 +383,15 @@ TEST_F(EventsFileTest, FilesThatCannotBeOpenedOrWrittenFail)
     }
     ASSERT_EQ(access("/dev/full", W_OK), 0);
     EXPECT_EQ(Write(many, "/dev/full"), 3);
-    EXPECT_NE(log.find("*ERROR: QVModuleEventDataWriter Can't write event.\n\n"
-                       "INFO: QVModuleEventDataWriter Events file has been written. "),
-              std::string::npos)
-        << log;
+    // No line then says the file has been written.
+    const std::string failed = "*ERROR: QVModuleEventDataWriter Can't write event.\n\n";
+    EXPECT_EQ(log.substr(log.size() - std::min(log.size(), failed.size())), failed) << log;
     // One record fits the stream's buffer: the device refuses it only at
     // the close.
     QVData one;
     AddSpec(one.GetEventData(), kGolden[0]);
     EXPECT_EQ(Write(one, "/dev/full"), 3);
-    EXPECT_EQ(log, kWriterStart + "1" + kWindowText +
-                       "*ERROR: QVModuleEventDataWriter Can't write event.\n\n"
-                       "INFO: QVModuleEventDataWriter Events file has been written. 1 records.\n");
+    EXPECT_EQ(log, kWriterStart + "1" + kWindowText + failed);
 }
 
 // Damaged files: every one is refused with its messages, never read past

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/FileSizeLimit.h"
+#include "support/OrdinaryUser.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 
@@ -41,13 +42,14 @@ const char kEventsFailedAtClose[] =
     "INFO: QVModuleEventDataWriter Start writing events file. 1 records. "
     "Start data 2023/12/12 End data 2023/12/12.\n"
     "*ERROR: QVModuleEventDataWriter Can't write event.\n"
-    "\n"
-    "INFO: QVModuleEventDataWriter Events file has been written. 1 records.\n";
+    "\n";
 
 const char kPositionsStart[] =
     "INFO: QVModuleEventPosWriter Start writing positions file. 1 records.\n";
-const char kPositionsDone[] = "*\nINFO: QVModuleEventPosWriter Position files has been written.";
 const char kPositionFailed[] = "ERROR: QVModuleEventPosWriter Can't write event.\n";
+// The end of the positions step once a report has failed: no line says the
+// files have been written.
+const char kPositionsFailedEnd[] = "*\n";
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
@@ -120,7 +122,7 @@ TEST_F(OutputFilesTest, EarlierOutputsSurviveARunThatFailsWhileWriting) {
     EXPECT_EQ(dir.Read("events.bin"), earlierEvents);
     EXPECT_EQ(report.status, 2);
     EXPECT_TRUE(EndsWith(report.output, std::string(kPositionsStart) + kPositionFailed +
-                                            kPositionFailed + kPositionsDone))
+                                            kPositionFailed + kPositionsFailedEnd))
         << report.output;
     EXPECT_EQ(dir.Read("Taranto.txt"), "earlier report\n");
     EXPECT_EQ(Entries(), files);
@@ -130,6 +132,37 @@ TEST_F(OutputFilesTest, EarlierOutputsSurviveARunThatFailsWhileWriting) {
     EXPECT_EQ(report.status, 0) << report.output;
     EXPECT_EQ(dir.Read("Taranto.txt").rfind("Observation point: Taranto EMail: ", 0), 0u);
     EXPECT_EQ(Entries(), files);
+}
+
+// An ordinary user replacing root's outputs in its own directory cannot give
+// them their owner: they are replaced all the same, each writer names the
+// file in a WARNING, and the run succeeds.
+TEST_F(OutputFilesTest, AnOwnerThatCannotBeKeptIsNamedInAWarning) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make files of another user to replace";
+    }
+    dir.Write("sites.txt", kTaranto);
+    for (const char* name : {"Taranto.txt", "events.bin"}) {
+        ASSERT_EQ(::chmod(dir.Write(name, "earlier\n").c_str(), 0666), 0);
+    }
+    ASSERT_TRUE(GiveToOrdinaryUser(dir.Path().string()));
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n" +
+                              "string OutputEventsFilePath events.bin\n");
+    const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), nullptr, [] {
+        if (!BecomeOrdinaryUser()) {
+            ::_exit(126);
+        }
+    });
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string notKept = " The replaced file's owner, group or mode could not be kept: ";
+    EXPECT_NE(run.output.find("WARNING: QVModuleEventPosWriter" + notKept + "Taranto.txt\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("WARNING: QVModuleEventDataWriter" + notKept + "events.bin\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(dir.Read("Taranto.txt").rfind("Observation point: Taranto EMail: ", 0), 0u);
+    EXPECT_EQ(dir.Read("events.bin"), dir.Read("leona.bin"));
 }
 
 // An output that is one of the run's inputs, by its path or by its device
@@ -173,7 +206,7 @@ TEST_F(OutputFilesTest, AnOutputThatIsAnInputOfTheRunIsRefused) {
         EndsWith(run.output, std::string(kPositionsStart) +
                                  "ERROR: QVModuleEventPosWriter Can't write position file over an "
                                  "input of this run: Taranto.txt\n" +
-                                 kPositionFailed + kPositionsDone))
+                                 kPositionFailed + kPositionsFailedEnd))
         << run.output;
     EXPECT_EQ(dir.Read("Taranto.txt"), kTaranto);
 }

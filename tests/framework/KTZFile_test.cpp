@@ -1,8 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "KTZOBinFile.h"
 #include "KTZOStrFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/OrdinaryUser.h"
 #include "support/ScratchDir.h"
 
 using ktz::ktzlib::KTZIBinFile;
@@ -22,9 +27,9 @@ using ktz::ktzlib::KTZOStrFile;
 namespace {
 
 // Names of the entries of a directory, sorted.
-std::vector<std::string> Entries(const ScratchDir& dir) {
+std::vector<std::string> Entries(const std::filesystem::path& dir) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -148,8 +153,9 @@ TEST(KTZFileTest, TextWriteTruncatesAndAppendExtends) {
     EXPECT_EQ(dir.Read("report.txt"), "line\r\ntail!");
 }
 
-// A file written whole goes to a temporary file beside it, which replaces the
-// path when closed; until then, and when never closed, the earlier file stays.
+// A file written whole goes to a hidden work file beside it, which replaces
+// the path when closed; until then, and when never closed, the earlier file
+// stays.
 TEST(KTZFileTest, WholeOutputReplacesThePathOnlyWhenClosed) {
     ScratchDir dir;
     const std::string path = dir.Write("out.txt", "earlier\n");
@@ -159,10 +165,12 @@ TEST(KTZFileTest, WholeOutputReplacesThePathOnlyWhenClosed) {
         ASSERT_TRUE(out.Open());
         ASSERT_TRUE(out.Write("new\n"));
         EXPECT_EQ(dir.Read("out.txt"), "earlier\n");
-        const std::vector<std::string> open = Entries(dir);
+        const std::vector<std::string> open = Entries(dir.Path());
         ASSERT_EQ(open.size(), 2u);
-        EXPECT_EQ(open[1].substr(0, 8), "out.txt.");
+        EXPECT_EQ(open[0].substr(0, 9), ".quorvel-");
+        EXPECT_EQ(open[0].size(), 15u);
         EXPECT_TRUE(out.Close());
+        EXPECT_TRUE(out.KeptOwnerAndMode());
     }
     EXPECT_EQ(dir.Read("out.txt"), "new\n");
     EXPECT_EQ(Permissions(path), 0640u);
@@ -172,7 +180,7 @@ TEST(KTZFileTest, WholeOutputReplacesThePathOnlyWhenClosed) {
         ASSERT_TRUE(unfinished.Write("lost\n"));
     }
     EXPECT_EQ(dir.Read("out.txt"), "new\n");
-    EXPECT_EQ(Entries(dir), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.txt"});
 
     // A new file gets the permissions a plain open would give it.
     const mode_t savedMask = ::umask(022);
@@ -181,19 +189,158 @@ TEST(KTZFileTest, WholeOutputReplacesThePathOnlyWhenClosed) {
     EXPECT_TRUE(fresh.Close());
     ::umask(savedMask);
     EXPECT_EQ(Permissions(dir.File("fresh.bin")), 0644u);
+}
 
-    // A symbolic link at the path is replaced, its target left alone.
-    dir.Write("target.txt", "target\n");
-    ASSERT_EQ(::symlink("target.txt", dir.File("link.txt").c_str()), 0);
-    KTZOBinFile overLink(dir.File("link.txt"));
-    ASSERT_TRUE(overLink.Open());
-    ASSERT_TRUE(overLink.Write("x", 1));
-    EXPECT_TRUE(overLink.Close());
-    struct stat status;
-    ASSERT_EQ(::lstat(dir.File("link.txt").c_str(), &status), 0);
-    EXPECT_TRUE(S_ISREG(status.st_mode));
-    EXPECT_EQ(dir.Read("link.txt"), "x");
-    EXPECT_EQ(dir.Read("target.txt"), "target\n");
+// An output path that is a symbolic link (or a chain of them) names the file
+// that is replaced; every link stays as it was. A link of /proc, such as
+// /dev/fd/N leads to, names an open descriptor, whose file is written in
+// place.
+TEST(KTZFileTest, LinksAreFollowedAndStayAsTheyWere) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir(dir.File("store").c_str(), 0755), 0);
+    const std::string held = dir.Write("held.bin", "earlier descriptor file\n");
+    const int fd = ::open(held.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const std::string fdName = std::to_string(fd);
+    struct Case {
+        std::string link;
+        std::string to;
+        std::string written;  // the file that must hold the new content
+    };
+    const Case cases[] = {
+        {"events.bin", "store/events-2024.bin", "store/events-2024.bin"},
+        {"chain.bin", "events.bin", "store/events-2024.bin"},
+        {"store/up.bin", "../store/./events-2024.bin", "store/events-2024.bin"},
+        {"absolute.bin", dir.File("store/abs.bin"), "store/abs.bin"},
+        {"dangling.bin", "store/new.bin", "store/new.bin"},
+        {"fd.bin", "/dev/fd/" + fdName, "held.bin"},
+        {"proc.bin", "/proc/self/fd/" + fdName, "held.bin"},
+    };
+    dir.Write("store/events-2024.bin", "earlier store\n");
+    dir.Write("store/abs.bin", "earlier absolute\n");
+    for (const Case& c : cases) {
+        ASSERT_EQ(::symlink(c.to.c_str(), dir.File(c.link).c_str()), 0) << c.link;
+    }
+    for (const Case& c : cases) {
+        const std::string content = "new through " + c.link + "\n";
+        KTZOBinFile out(dir.File(c.link));
+        ASSERT_TRUE(out.Open()) << c.link;
+        ASSERT_TRUE(out.Write(content.data(), static_cast<std::uint32_t>(content.size())));
+        EXPECT_TRUE(out.Close()) << c.link;
+        EXPECT_EQ(dir.Read(c.written), content) << c.link;
+    }
+    ::close(fd);
+    for (const Case& c : cases) {
+        char target[4096];
+        const ssize_t length = ::readlink(dir.File(c.link).c_str(), target, sizeof target);
+        EXPECT_EQ(length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "", c.to)
+            << c.link;
+    }
+    EXPECT_EQ(Entries(dir.Path()),
+              (std::vector<std::string>{"absolute.bin", "chain.bin", "dangling.bin", "events.bin",
+                                        "fd.bin", "held.bin", "proc.bin", "store"}));
+    EXPECT_EQ(Entries(dir.File("store")),
+              (std::vector<std::string>{"abs.bin", "events-2024.bin", "new.bin", "up.bin"}));
+}
+
+// Under a umask without owner write, an ordinary user's new file is written
+// all the same and gets the mode a plain open gives it; a replaced file of
+// its own keeps its mode, a read-only one included.
+TEST(KTZFileTest, UmaskWithoutOwnerWriteStillWritesAsAnOrdinaryUser) {
+    ScratchDir dir;
+    ASSERT_TRUE(GiveToOrdinaryUser(dir.Path().string()));
+    const int status = RunAsOrdinaryUser([&dir] {
+        ::umask(0277);
+        const std::string readOnly = dir.Write("read-only.bin", "earlier\n");
+        if (::chmod(readOnly.c_str(), 0444) != 0) return 1;
+        for (const char* name : {"new.bin", "read-only.bin"}) {
+            KTZOBinFile out(dir.File(name));
+            if (!out.Open()) return 2;
+            if (!out.Write("new\n", 4) || !out.Close()) return 3;
+            if (dir.Read(name) != "new\n") return 4;
+        }
+        if (Permissions(dir.File("new.bin")) != 0400) return 5;
+        if (Permissions(readOnly) != 0444) return 6;
+        return Entries(dir.Path()).size() == 2 ? 0 : 7;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// A replaced file keeps its owner, group and mode, the set-user-ID,
+// set-group-ID and sticky bits included; where the process may not give
+// them (an ordinary user replacing a file of root's), the file says so.
+TEST(KTZFileTest, ReplacedFileKeepsItsOwnerGroupAndMode) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make files of other users to replace";
+    }
+    struct Case {
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {kNobody, kNogroup, 0640}, {0, 0, 04755}, {0, kNogroup, 02775},
+        {kNobody, 0, 01777},       {0, 0, 06711},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.Write("kept.bin", "earlier\n");
+        ASSERT_EQ(::chown(path.c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        KTZOBinFile out(path);
+        ASSERT_TRUE(out.Open());
+        ASSERT_TRUE(out.Write("new\n", 4));
+        EXPECT_TRUE(out.Close());
+        EXPECT_TRUE(out.KeptOwnerAndMode());
+        struct stat status;
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, c.uid) << std::oct << c.mode;
+        EXPECT_EQ(status.st_gid, c.gid) << std::oct << c.mode;
+        EXPECT_EQ(status.st_mode & 07777, c.mode) << std::oct << c.mode;
+        EXPECT_EQ(dir.Read("kept.bin"), "new\n");
+    }
+
+    // A file of root's in the ordinary user's directory: replaced, but the
+    // owner cannot be given, and without it no special bit is set.
+    ASSERT_TRUE(GiveToOrdinaryUser(dir.Path().string()));
+    const std::string roots = dir.Write("roots.bin", "earlier\n");
+    ASSERT_EQ(::chmod(roots.c_str(), 04666), 0);
+    const int status = RunAsOrdinaryUser([&] {
+        KTZOBinFile out(roots);
+        if (!out.Open() || !out.Write("new\n", 4) || !out.Close()) return 1;
+        if (out.KeptOwnerAndMode()) return 2;
+        return Permissions(roots) == 0666 ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.Read("roots.bin"), "new\n");
+}
+
+// Any valid final name works: a base name of 255 bytes, a path of 4095.
+TEST(KTZFileTest, LongestValidNamesAreWritten) {
+    ScratchDir dir;
+    // Directories of about 200 bytes until "/" and a base name of 255 bytes
+    // make the longest path.
+    const std::size_t kDeep = 4095 - 256;
+    std::string deep = dir.Path().string();
+    while (deep.size() < kDeep) {
+        const std::size_t left = kDeep - deep.size() - 1;
+        deep += "/" + std::string(left <= 200 ? left : left == 201 ? 199 : 200, 'd');
+        ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0) << deep.size();
+    }
+    ASSERT_EQ(deep.size(), kDeep);
+    const std::string base(255, 'b');
+    for (const std::string& path : {dir.File(base), deep + "/" + base, deep + "/c"}) {
+        for (int pass = 0; pass < 2; ++pass) {  // new, then replaced
+            KTZOStrFile out(path);
+            ASSERT_TRUE(out.Open()) << path.size();
+            ASSERT_TRUE(out.Write("new\n"));
+            EXPECT_TRUE(out.Close()) << path.size();
+            KTZIStrFile in(path);
+            std::string line;
+            ASSERT_TRUE(in.Open() && in.ReadLine(line));
+            EXPECT_EQ(line, "new");
+        }
+    }
 }
 
 // Output is buffered: a device that takes no data, or a file-size limit,
@@ -228,9 +375,70 @@ TEST(KTZFileTest, CloseReportsAFailedFinalFlushAndKeepsTheEarlierFile) {
         }
         EXPECT_FALSE(written);
         EXPECT_FALSE(large.Close());
+
+        // One write larger than the stream's chunk goes straight to the file
+        // and fails there, leaving nothing for the final flush, which then
+        // succeeds: the close must still fail.
+        const std::string single(2000, 's');
+        KTZOStrFile once(path);
+        ASSERT_TRUE(once.Open());
+        EXPECT_FALSE(once.Write(single));
+        EXPECT_FALSE(once.Close());
     }
     EXPECT_EQ(dir.Read("limited.bin"), "earlier content\n");
-    EXPECT_EQ(Entries(dir), std::vector<std::string>{"limited.bin"});
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"limited.bin"});
+}
+
+// A signal that ends the process while an output is open removes its work
+// file: the earlier file stays and nothing else is left. SIGXFSZ comes from
+// a file-size limit; the others are sent to a child holding the file open.
+TEST(KTZFileTest, EndingSignalsRemoveTheWorkFile) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) {
+        ScratchDir dir;
+        const std::string path = dir.Write("out.bin", "earlier\n");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            const rlimit noCore = {0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            if (signal == SIGXFSZ) {
+                rlimit size;
+                ::getrlimit(RLIMIT_FSIZE, &size);
+                size.rlim_cur = 100;
+                ::setrlimit(RLIMIT_FSIZE, &size);
+            }
+            // Beyond the stream's buffer, so that it reaches the file now.
+            const std::string block(10000, 'x');
+            KTZOBinFile out(path);
+            if (!out.Open()) {
+                ::_exit(1);
+            }
+            out.Write(block.data(), static_cast<std::uint32_t>(block.size()));
+            if (::write(ready[1], "r", 1) != 1) {
+                ::_exit(2);
+            }
+            ::alarm(10);  // never outlive a parent that failed
+            for (;;) {
+                ::pause();
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const ssize_t told = ::read(ready[0], &byte, 1);
+        ::close(ready[0]);
+        if (signal != SIGXFSZ) {
+            EXPECT_EQ(told, 1) << signal;
+            EXPECT_EQ(Entries(dir.Path()).size(), 2u) << signal;
+            ::kill(pid, signal);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
+        EXPECT_EQ(dir.Read("out.bin"), "earlier\n") << signal;
+        EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.bin"}) << signal;
+    }
 }
 
 TEST(KTZFileTest, SameFileByPathOrByDeviceAndInode) {

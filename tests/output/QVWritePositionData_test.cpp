@@ -293,7 +293,7 @@ TEST_F(WritePositionDataTest, UnsafeSiteNamesAreRefused)
         LoadSite(data, FixtureEvents(), name);
         EXPECT_EQ(WriteAll(data), 3) << name;
         EXPECT_EQ(log, kStart + "1 records.\n" + kCreateFailed + kCreateFailed + kCreateFailed +
-                           kWriteFailed + "*\n" + kDone)
+                           kWriteFailed + "*\n")
             << name;
     }
     EXPECT_EQ(Listing("."), "");
@@ -319,7 +319,8 @@ TEST_F(WritePositionDataTest, FirstFailureIsKeptAndTheRestIsWritten)
     EXPECT_TRUE(FileExists("blocked.htm"));
 
     EXPECT_EQ(WriteAll(data), 3);
-    EXPECT_EQ(log, kStart + "2 records.\n" + kCreateFailed + kWriteFailed + "**\n" + kDone);
+    // No closing line says the files have been written.
+    EXPECT_EQ(log, kStart + "2 records.\n" + kCreateFailed + kWriteFailed + "**\n");
     EXPECT_TRUE(FileExists("fine.txt"));
 }
 

@@ -18,8 +18,10 @@ struct ProgramRun {
 // Runs program with args (argv[0] is program as given) in the working
 // directory dir; standard error is left alone. With outputPath, standard
 // output goes to that file (such as /dev/full) and standard error is taken.
+// inChild, when given, is called in the child before the program starts.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& dir, const char* outputPath = nullptr) {
+                             const std::string& dir, const char* outputPath = nullptr,
+                             void (*inChild)() = nullptr) {
     ProgramRun run;
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -39,6 +41,9 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
         }
         ::dup2(fds[1], outputPath != nullptr ? STDERR_FILENO : STDOUT_FILENO);
         ::close(fds[1]);
+        if (inChild != nullptr) {
+            inChild();
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& arg : args) {

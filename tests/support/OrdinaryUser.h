@@ -1,0 +1,43 @@
+#ifndef ORDINARYUSER_H
+#define ORDINARYUSER_H
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+// What an ordinary user may do, tested from a process that may be root: the
+// user nobody (nogroup) when root, else the user running the tests.
+const uid_t kNobody = 65534;
+const gid_t kNogroup = 65534;
+
+// Makes this process (a child forked for the purpose) nobody when it runs as
+// root; false when that fails.
+inline bool BecomeOrdinaryUser() {
+    return ::geteuid() != 0 ||
+           (::setgroups(0, nullptr) == 0 && ::setgid(kNogroup) == 0 && ::setuid(kNobody) == 0);
+}
+
+// Gives dir to the ordinary user, so that it may create files there.
+inline bool GiveToOrdinaryUser(const std::string& dir) {
+    return ::geteuid() != 0 || ::chown(dir.c_str(), kNobody, kNogroup) == 0;
+}
+
+// Runs body in a forked child as the ordinary user; body returns 0, or a
+// code saying which of its checks failed. The child's exit status: that
+// code, 100 when it could not become the user, -1 when it did not exit.
+inline int RunAsOrdinaryUser(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(BecomeOrdinaryUser() ? body() : 100);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+#endif
