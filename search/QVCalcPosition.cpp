@@ -58,6 +58,27 @@ bool HasScannableSpan(const QVEvent& ev)
     return largest + 0.5 * kOneSecond > largest;
 }
 
+// The largest ET-UT an event can hold (seconds): the search stores a table
+// value or the configured one, never near a day.
+constexpr double kMaxEtMinusUt = QVCalc::kSecondsPerDay;
+
+// True when every value of the event that position mode scans, tests, prints
+// or reports is one it can use: a scannable span, ET-UT within a day, and
+// finite series coefficients, star place, sizes, limits and circumstances.
+bool HasUsableValues(const QVEvent& ev)
+{
+    if (!HasScannableSpan(ev) || !(std::fabs(ev.EtMinusUt) <= kMaxEtMinusUt)) return false;
+    const double values[] = {ev.StarRA, ev.StarDec, ev.Diameter, ev.Uncertainty, ev.MaxDuration,
+                             ev.Drop, ev.AngularUncertainty, ev.MoonPhase, ev.SunDistance,
+                             ev.MoonDistance, ev.AsteroidMagnitude};
+    auto finite = [](double v) { return std::isfinite(v); };
+    auto allFinite = [&finite](const std::vector<double>& c) {
+        return std::all_of(c.begin(), c.end(), finite);
+    };
+    return std::all_of(std::begin(values), std::end(values), finite) && allFinite(ev.ChebX) &&
+           allFinite(ev.ChebY) && allFinite(ev.ChebZ);
+}
+
 // Closest approach of the shadow centre to the site (siteLon, siteLat,
 // radians) over [begin, end] (MJD UTC) in steps of stepDays; positionAt(t,
 // out) gives the asteroid's geocentric equatorial J2000 position (AU) at t
@@ -132,7 +153,7 @@ int QVCalc::ProcessAllPositions(QVData* data)
         sites->MakeArray();
         // Records count from 1 in the order read; the array runs backwards.
         for (uint32_t record = 1; record <= events->Count; ++record) {
-            if (!HasScannableSpan(*events->GetEvent(events->Count - record))) {
+            if (!HasUsableValues(*events->GetEvent(events->Count - record))) {
                 Module->Warning(QVModuleCalc::kDamagedEvent, std::to_string(record) + "\n",
                                 nullptr);
             }
@@ -178,7 +199,7 @@ int QVCalc::ProcessOnePosition(QVPos* site, QVEventData* events, QVPointEventDat
 
     // Every test is written as "go on only if", so that a NaN operand rejects.
     auto testEvent = [&](QVEvent* ev) {
-        if (!HasScannableSpan(*ev)) return;  // warned once for all sites
+        if (!HasUsableValues(*ev)) return;  // warned once for all sites
         if (!(maxStarMagnitude >= ev->StarMv / 100.0)) return;
         if (!(ev->MaxDuration >= site->MinDuration)) return;
         if (!(std::fabs(ev->Drop) >= site->MinDrop)) return;

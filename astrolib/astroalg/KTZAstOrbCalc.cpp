@@ -44,21 +44,31 @@ KTZAstOrbCalc::~KTZAstOrbCalc()
     delete pModule;
 }
 
+bool KTZAstOrbCalc::StateIsFinite() const
+{
+    return std::isfinite(t) &&
+           std::all_of(y.begin(), y.end(), [](double v) { return std::isfinite(v); });
+}
+
 int KTZAstOrbCalc::IntegrateTo(double tout)
 {
     int iflag = KTZDE::kStart;
     double rel = relErr, abs = absErr;
-    for (;;) {
+    // A state that is not a number (elements of no ellipse) cannot be moved,
+    // nor may its time reach the ephemeris, even when tout is its own time.
+    bool valid = StateIsFinite();
+    while (valid) {
         pIntegrator->Integrate(y.data(), &t, &rel, &abs, &iflag, tout, true);
         // Tolerances raised without bound mean the step can no longer be
-        // controlled (a singular force): as invalid as bad input.
-        if (iflag == KTZDE::kInvalid || !std::isfinite(rel) || !std::isfinite(abs)) {
-            pModule->Error(KTZModuleAstOrbCalc::kWrongParameters, "", nullptr);
-            return 1;
-        }
-        if (iflag == KTZDE::kReached || iflag == KTZDE::kStart)
+        // controlled (a singular force): as invalid as bad input, and so is
+        // a state the step left without a value.
+        valid = iflag != KTZDE::kInvalid && std::isfinite(rel) && std::isfinite(abs) &&
+                StateIsFinite();
+        if (valid && (iflag == KTZDE::kReached || iflag == KTZDE::kStart))
             return 0;
     }
+    pModule->Error(KTZModuleAstOrbCalc::kWrongParameters, "", nullptr);
+    return 1;
 }
 
 KTZVector KTZAstOrbCalc::GetPosition() const { return KTZVector(y[1], y[2], y[3]); }

@@ -30,7 +30,8 @@ public:
     KTZAstOrbCalc& operator=(const KTZAstOrbCalc&) = delete;
 
     // Restarts the integrator and takes the state to tout. Result 0, or 1
-    // after the error "Wrong parameters." (state unchanged). Tolerances that
+    // after the error "Wrong parameters." (state unchanged), also for a
+    // state that is not finite, before any evaluation. Tolerances that
     // prove too small are raised for this call only. Throws KTZJPLERR 5 when
     // the integration leaves the ephemeris.
     int IntegrateTo(double tout);
@@ -40,6 +41,8 @@ public:
     double GetTime() const { return t; }
 
 private:
+    bool StateIsFinite() const;
+
     KTZModuleAstOrbCalc* pModule;
     int method;
     ktzmathlib::KTZDE* pIntegrator;

@@ -1,5 +1,6 @@
 #include "EphemerisData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -50,6 +51,13 @@ bool ReadAt(std::FILE* f, long offset, void* buffer, size_t bytes)
 // Components per item: 2 for the nutations, 3 for every other.
 int Components(int item) { return item == kNutationItem ? 2 : 3; }
 
+bool HasItem(const EphemerisData* d, int item)
+{
+    return d->ipt[item][1] > 0 && d->ipt[item][2] > 0;
+}
+
+bool IsPositiveNumber(double v) { return v > 0.0 && std::isfinite(v); }
+
 // Header sanity: counts that a reader can trust before it sizes anything on
 // them. Absent items have zero counts.
 bool HeaderIsSound(const EphemerisData* d)
@@ -57,19 +65,38 @@ bool HeaderIsSound(const EphemerisData* d)
     if (!(d->step > 0.0) || !(d->start <= d->end) || !std::isfinite(d->end - d->start))
         return false;
     // A negative count (a swapped header can give one) would size the reads
-    // of the names and values beyond their buffers.
-    if (d->ncon < 0 || d->ncon > kMaxConstants || !(d->au > 0.0) || !std::isfinite(d->au))
+    // of the names and values beyond their buffers. The AU scales every
+    // position, the mass ratio every Earth and Moon.
+    if (d->ncon < 0 || d->ncon > kMaxConstants || !IsPositiveNumber(d->au) ||
+        !IsPositiveNumber(d->emrat))
         return false;
     long kernel = 4;
     for (int i = 0; i < kItems; ++i) {
-        const int32_t first = d->ipt[i][0], ncf = d->ipt[i][1], na = d->ipt[i][2];
+        const int32_t ncf = d->ipt[i][1], na = d->ipt[i][2];
         if (ncf < 0 || na < 0 || ncf > kMaxChebCoeffs || na > kMaxRecordDoubles)
             return false;
         kernel += static_cast<long>(ncf) * na * (i == kNutationItem ? 4 : 6);
         if (kernel > 2L * kMaxRecordDoubles)
             return false;
-        if (ncf > 0 && na > 0 &&
-            (first < 3 || first - 1 + static_cast<long>(ncf) * na * Components(i) > kMaxRecordDoubles))
+    }
+    return true;
+}
+
+// Every body the queries evaluate (Mercury .. Pluto, the Earth-Moon
+// barycentre, the Moon, the Sun) is there, and every item's coefficients lie
+// within the record after its two dates: an absent body would give zeros for
+// its place, and coefficients beyond the record are none of its own.
+bool ItemsFillRecord(const EphemerisData* d)
+{
+    for (int i = 0; i < kItems; ++i) {
+        if (!HasItem(d, i)) {
+            if (i < kBodyItems)
+                return false;
+            continue;
+        }
+        const long first = d->ipt[i][0];
+        const long count = static_cast<long>(d->ipt[i][1]) * d->ipt[i][2] * Components(i);
+        if (first < 3 || first - 1 + count > d->ncoeff)
             return false;
     }
     return true;
@@ -99,11 +126,12 @@ bool ReadRecord(EphemerisData* d, int n)
         return false;
     if (d->swap)
         Swap64(d->cache, d->ncoeff);
+    // Coefficients that are not numbers would give positions that are none.
+    if (!std::all_of(d->cache, d->cache + d->ncoeff, [](double v) { return std::isfinite(v); }))
+        return false;
     d->currentRecord = n;
     return true;
 }
-
-bool HasItem(const EphemerisData* d, int item) { return d->ipt[item][1] > 0 && d->ipt[item][2] > 0; }
 
 void EvaluateItem(EphemerisData* d, int item, const double t[2], int ifl, double* out)
 {
@@ -285,7 +313,7 @@ EphemerisData* OpenEphemerisFile(const char* path, char* names, double* values)
             d->kernelSize += d->ipt[i][1] * d->ipt[i][2] * (i == kNutationItem ? 4 : 6);
         d->recordSize = 4 * d->kernelSize;
         d->ncoeff = d->kernelSize / 2;
-        sound = d->ncoeff <= kMaxRecordDoubles && FileIsLongEnough(f, d);
+        sound = d->ncoeff <= kMaxRecordDoubles && ItemsFillRecord(d) && FileIsLongEnough(f, d);
     }
     if (!sound) {
         CloseEphemerisFile(d);

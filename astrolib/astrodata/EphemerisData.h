@@ -76,8 +76,9 @@ void Swap64(double* values, int n);
 
 // Opens the file and reads its header; names (kMaxConstants x 6 characters)
 // and values (kMaxConstants doubles) are filled when given. Null when the
-// file cannot be opened or read, or its header is impossible or breaks a
-// limit of this reader.
+// file cannot be opened or read, or its header is impossible, lacks a body
+// (Mercury .. Pluto, the Earth-Moon barycentre, the Moon, the Sun), puts
+// coefficients outside the record or breaks a limit of this reader.
 EphemerisData* OpenEphemerisFile(const char* path, char* names, double* values);
 
 // Closes the file and releases the data (null accepted).
@@ -98,7 +99,7 @@ void ChebyshevInterpolate(EphemerisInterpolation* in, const double* coeffs, cons
 // list[11] nutations, list[12] librations: 0 none, 1 positions, 2 also rates.
 // pv[b-1] receives body b (AU, AU/day), the librations pv[10]; nut the
 // nutations and their rates. Heliocentric planets unless barycentric.
-// Result 0, or -1 (time outside the file, record unreadable).
+// Result 0, or -1 (time outside the file, record unreadable or not finite).
 int EphemerisState(EphemerisData* data, const int list[13], double pv[13][6], double nut[4],
                    bool barycentric, double jd);
 
@@ -106,7 +107,7 @@ int EphemerisState(EphemerisData* data, const int list[13], double pv[13][6], do
 // positions[b-1] (AU), to the last bit as EphemerisPair(b, 11) gives them, from
 // one pass over the record: each item's Chebyshev values once per time, the
 // Earth and Moon from the Earth-Moon barycentre once. Result 0, or -1 (time
-// outside the file, record unreadable).
+// outside the file, record unreadable or not finite).
 int EphemerisBodiesFromSun(EphemerisData* data, double jd, double positions[kBodiesFromSun][3]);
 
 // Target relative to centre (body numbers 1..15, see KTZJPLEph) at jd into

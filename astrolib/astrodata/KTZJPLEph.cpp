@@ -1,5 +1,6 @@
 #include "KTZJPLEph.h"
 
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -15,6 +16,12 @@ using ktzmathlib::KTZVector;
 namespace {
 
 constexpr double kMjdToJd = 2400000.5;
+
+// Constants this system reads, each positive by nature: the AU, the
+// Earth/Moon mass ratio and the masses (GM) of the Sun, the planets, Pluto and
+// the Earth-Moon barycentre.
+const char* const kPositiveConstants[] = {"AU",  "EMRAT", "GMS", "GM1", "GM2", "GMB",
+                                          "GM4", "GM5",   "GM6", "GM7", "GM8", "GM9"};
 
 const char* const kBeginConstants = "================ Begin of JPL constants ===================";
 const char* const kEndConstants = "================== End of JPL constants ===================";
@@ -50,6 +57,17 @@ int KTZJPLEph::Open(const std::string& path)
             continue;
         }
         constants.emplace(name, values[i]);
+    }
+    // A damaged value would give positions and forces that are no numbers;
+    // a missing one is reported where it is asked for.
+    for (const char* name : kPositiveConstants) {
+        const auto it = constants.find(name);
+        if (it != constants.end() && !(it->second > 0.0 && std::isfinite(it->second))) {
+            CloseEphemerisFile(pData);
+            pData = nullptr;
+            constants.clear();
+            return kOpenFailed;
+        }
     }
     return result;
 }

@@ -29,7 +29,7 @@ public:
 
     // Result codes of Open.
     static constexpr int kOpenOk = 0;
-    static constexpr int kOpenFailed = 1;       // cannot open, short or impossible header
+    static constexpr int kOpenFailed = 1;       // cannot open, short, impossible or damaged header
     static constexpr int kOpenBadName = 2;      // a constant name is blank (others stored)
     static constexpr int kOpenAlreadyOpen = 3;
 
@@ -42,7 +42,10 @@ public:
     KTZJPLEph& operator=(const KTZJPLEph&) = delete;
 
     // Opens the file at path and reads its header constants. Result: one of
-    // the kOpen codes above; writes nothing.
+    // the kOpen codes above; writes nothing. A file that lacks one of the
+    // bodies (Mercury .. Pluto, the Earth-Moon barycentre, the Moon, the Sun)
+    // or whose AU, mass ratio or masses are not positive numbers is refused
+    // (kOpenFailed), as is any header a reader cannot trust.
     int Open(const std::string& path);
 
     // Value of a header constant (name without trailing blanks).

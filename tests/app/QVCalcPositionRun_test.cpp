@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -495,6 +497,75 @@ TEST(QVCalcPositionTest, DamagedEventTimesAreSkippedWithAWarning)
     EXPECT_EQ(nullptr, site->FirstPointEventItem()->Next);
     EXPECT_EQ(e.BeginOccTime, site->FirstPointEventItem()->PointEvent->Event->BeginOccTime);
     EXPECT_EQ(e.EndOccTime, site->FirstPointEventItem()->PointEvent->Event->EndOccTime);
+}
+
+// Records whose other values position mode uses are damaged (not finite, or
+// an ET-UT beyond a day) are skipped like damaged times, each with the
+// warning naming it, and the run goes on: the events file of the fixture with
+// damaged copies of its record after it, through the program.
+TEST_F(QVCalcPositionRunTest, DamagedEventValuesAreSkippedWithAWarning)
+{
+    const std::string file = dir->Read("events.bin");
+    int32_t identityLength = 0;
+    std::memcpy(&identityLength, &file[4], sizeof identityLength);
+    const size_t first = 16 + static_cast<size_t>(identityLength);
+    const std::string header = file.substr(0, first);
+    const std::string record = file.substr(first);
+    int32_t nameLength = 0;
+    int16_t degree = 0;
+    std::memcpy(&nameLength, &record[4], sizeof nameLength);
+    std::memcpy(&degree, &record[87 + nameLength], sizeof degree);
+    // Offsets in the record (the events-file layout): K the name length, P
+    // the first byte after the three coefficient blocks.
+    const size_t k = static_cast<size_t>(nameLength);
+    const size_t p = 89 + k + 24 * static_cast<size_t>(degree + 1);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        size_t offset;
+        double value;
+    } damages[] = {
+        // EtMinusUt not finite or beyond a day.
+        {p, nan}, {p, inf}, {p, 1e9}, {p, -86401.0},
+        // ChebX[0], ChebZ[n], StarRA, StarDec.
+        {89 + k, nan}, {p - 8, -inf}, {p + 36, nan}, {p + 44, nan},
+        // Diameter, Uncertainty, MaxDuration, Drop.
+        {8 + k, nan}, {p + 92, inf}, {p + 28, nan}, {p + 84, nan},
+        // AngularUncertainty, MoonPhase and AsteroidMagnitude, printed and reported.
+        {16 + k, nan}, {p + 52, nan}, {p + 76, inf},
+    };
+    const int32_t count = 1 + static_cast<int32_t>(sizeof damages / sizeof damages[0]);
+    std::string damaged = header;
+    std::memcpy(&damaged[first - 4], &count, sizeof count);
+    damaged += record;
+    std::string warnings;
+    int recordNumber = 1;
+    for (const auto& damage : damages) {
+        std::string copy = record;
+        std::memcpy(&copy[damage.offset], &damage.value, sizeof damage.value);
+        damaged += copy;
+        warnings += "WARNING: QVCalc Event skipped, its time span cannot be scanned: record " +
+                    std::to_string(++recordNumber) + "\n";
+    }
+    ScratchDir run;
+    run.Write("events.bin", damaged);
+    run.Write("sites.txt", "Centre none 1 1 16.52 39.941 100 12 0 -12 0 0 0 10\n");
+    std::string out;
+    const int status = samplerun::RunQuorvel(
+        run, "unused.dat",
+        "string JPLEphemFilePath " + kEphemerisExcerpt +
+            "\nint CalculationMode 0\nint StartYear 2023\nint StartMonth 12\nint StartDay 12\n"
+            "string InputEventsFilePath events.bin\nstring SitesFilePath sites.txt\n",
+        out);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find(warnings + "Start processing position Centre\nProcessing " +
+                       std::to_string(count) + " event records\n*\n"),
+              std::string::npos)
+        << out;
+    // The intact record alone is accepted, printed and reported.
+    EXPECT_NE(out.find("Asteroid: 319 Leona"), std::string::npos);
+    EXPECT_EQ(out.find("Start event"), out.rfind("Start event"));
+    EXPECT_EQ(run.Read("Centre.txt").rfind("Observation point: Centre", 0), 0u);
 }
 
 }  // namespace

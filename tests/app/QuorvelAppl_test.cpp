@@ -270,6 +270,28 @@ TEST_F(QuorvelApplTest, EphemerisFailureEndsTheRun) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
 }
 
+TEST_F(QuorvelApplTest, TraceOfAHyperbolicOrbitAtItsEpochIsAnIntegrationFailure) {
+    // Elements of no ellipse give a state that is not a number; at the
+    // epoch itself nothing is integrated, and the trace's first position
+    // must still fail as the integration, not ask the ephemeris for a time
+    // that is not one.
+    const ProgramRun run =
+        RunWith("string JPLEphemFilePath " + TestData("jpl_de405-2023.bin") + "\n",
+                "string AstOrbFilePath " + TestData("astorb_sample.dat") +
+                    "\nstring StarCatalogFilePath " + TestData("stars_sample.dat") +
+                    "\nint AsteroidNumber 1\nint IfOneAsteroid 1\ndouble ET_UT 0\n"
+                    "int StartYear 2023\nint StartMonth 6\nint StartDay 1\n"
+                    "double ObservationEpoch 60096\ndouble OrbitA 2.7\ndouble OrbitE 1.2\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(EndsWith(run.output,
+                         "ERROR: KTZAstOrbCalc Wrong parameters.\n"
+                         "ERROR: QVAstOrbCalc Integration.\n"
+                         "ERROR: pQVAstOrbCalc->ProcessAsteroid\n"
+                         "ERROR: QVCalc Process asteroid.\n"
+                         "INFO: QVCalc Calculation has been finished.\n"))
+        << run.output;
+}
+
 TEST_F(QuorvelApplTest, ExampleFilesReadCleanly) {
     const std::filesystem::path examples =
         std::filesystem::path(QUORVEL_TEST_DATA) / ".." / ".." / "examples";

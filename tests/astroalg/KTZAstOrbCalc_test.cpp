@@ -323,6 +323,18 @@ TEST(KTZAstOrbCalc, ContractOfIntegrateTo)
     EXPECT_EQ(bad.GetPosition(), r);
     EXPECT_EQ(bad.GetTime(), 60000.0);
 
+    // A state that is not a number (a hyperbolic orbit's elliptic state)
+    // fails as invalid, also at its own time where nothing is integrated.
+    const KTZVector nan(std::nan(""), 0.0, 0.0);
+    KTZAstOrbCalc broken(&f.sub, 0, &model, r, nan, 60000.0, 1e-10, 0.0);
+    for (double tout : {60000.0, 60010.0}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(broken.IntegrateTo(tout), 1) << tout;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "ERROR: KTZAstOrbCalc Wrong parameters.\n");
+        EXPECT_EQ(broken.GetTime(), 60000.0);
+    }
+
     // Leaving the ephemeris throws its error out of IntegrateTo.
     try {
         orbit.IntegrateTo(60400.0);

@@ -37,7 +37,9 @@ struct OpenedFile {
 //   beyond the record its index points to, where the coefficients of the last
 //   items used to be read past the record.
 // fuzz_ephem_tiny_step.bin: start = end = JD 0 with a denormal step; the
-//   count of steps to the time overflowed the record index (an int).
+//   count of steps to the time overflowed the record index (an int). The
+//   fuzzed header declared no bodies, which Open refuses; the fixture
+//   keeps its span and step over a real header (the same tool).
 const OpenedFile kOffRecord[] = {
     {"fuzz_ephem_offgrid_step.bin", 60010.25},
     {"fuzz_ephem_tiny_step.bin", -2400000.5},

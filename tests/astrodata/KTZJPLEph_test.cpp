@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "EphemerisData.h"
+#include "support/EphemerisBytes.h"
 #include "support/SampleRun.h"
 
 using ktz::ktzastrodata::EphemerisData;
 using ktz::ktzastrodata::KTZJPLEph;
 using ktz::ktzastrodata::KTZJPLERR;
 using ktz::ktzmathlib::KTZVector;
+using namespace ephemerisbytes;
 
 namespace {
 
@@ -67,22 +69,11 @@ double Coordinate(KTZJPLEph& eph, const TestPoint& p)
     return v[p.coordinate - 1];
 }
 
-std::vector<char> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string WriteBytes(const std::string& name, const std::vector<char>& bytes)
 {
     const std::string path = std::string(QUORVEL_BINARY_DIR) + "/jpl_" + name;
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
     return path;
-}
-
-void PutInt32(std::vector<char>& bytes, size_t offset, int32_t value)
-{
-    std::memcpy(&bytes[offset], &value, sizeof value);
 }
 
 }  // namespace
@@ -261,17 +252,89 @@ TEST(KTZJPLEph, RefusesDamagedFiles)
     PutInt32(b, 2696 + 10 * 12, 1000);  // Sun's coefficients past the record end
     cases.push_back({"pointer.bin", b});
     b = good;
-    const double zero = 0.0;
-    std::memcpy(&b[2652 + 16], &zero, sizeof zero);  // step 0
+    PutDouble(b, 2652 + 16, 0.0);  // step 0
     cases.push_back({"step0.bin", b});
+    // Every body a query evaluates must be there: Mercury without
+    // sub-intervals, the Earth-Moon barycentre and the Sun without coefficients.
+    b = good;
+    PutInt32(b, 2696 + 8, 0);
+    cases.push_back({"no-mercury.bin", b});
+    b = good;
+    PutInt32(b, 2696 + 2 * 12 + 4, 0);
+    cases.push_back({"no-emb.bin", b});
+    b = good;
+    PutInt32(b, 2696 + 10 * 12 + 4, 0);
+    cases.push_back({"no-sun.bin", b});
+    // Without the librations the record ends at 898 doubles: the Sun moved
+    // to 850 would take coefficients beyond it (still inside the cache).
+    b = good;
+    PutInt32(b, 2844 + 4, 0);
+    PutInt32(b, 2696 + 10 * 12, 850);
+    cases.push_back({"sun-past-record.bin", b});
+    // The mass ratio of the header and the constants the system reads must
+    // be positive numbers.
+    for (double bad : {std::nan(""), -81.3, 0.0}) {
+        b = good;
+        PutDouble(b, 2688, bad);
+        cases.push_back({"emrat-header.bin", b});
+    }
+    const struct {
+        const char* name;
+        double value;
+    } constants[] = {{"EMRAT", std::nan("")}, {"EMRAT", -0.5}, {"AU", 0.0},
+                     {"GMS", -2.96e-4},       {"GM1", std::nan("")}, {"GM5", HUGE_VAL},
+                     {"GMB", 0.0},            {"GM9", -1e-12}};
+    for (const auto& c : constants) {
+        b = good;
+        PutDouble(b, ConstantOffset(b, c.name), c.value);
+        cases.push_back({"constant.bin", b});
+    }
 
-    for (const Case& c : cases) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
         KTZJPLEph eph;
-        EXPECT_EQ(eph.Open(WriteBytes(c.name, c.bytes)), 1) << c.name;
+        EXPECT_EQ(eph.Open(WriteBytes(c.name, c.bytes)), 1) << c.name << " (case " << i << ")";
         EXPECT_THROW(eph.GetSunGeocentric(60000.0), KTZJPLERR) << c.name;
+        EXPECT_THROW(eph.GetConstant("DENUM"), KTZJPLERR) << c.name;
     }
     KTZJPLEph missing;
     EXPECT_EQ(missing.Open(QUORVEL_BINARY_DIR "/no-such-ephemeris.bin"), 1);
+}
+
+TEST(KTZJPLEph, RecordWithCoefficientsThatAreNotNumbersIsRefused)
+{
+    // MJD 60000 lies in record 5 (JD 2459888.5 + 3 x 32 days on), MJD 59900
+    // in record 2. A damaged coefficient anywhere in the record refuses it
+    // whole: Mercury's first, the librations' last.
+    const std::vector<char> good = ReadBytes(kExcerpt);
+    const size_t record = 5 * 8144;
+    const struct {
+        size_t offset;
+        double value;
+    } damages[] = {{record + 8 * 2, std::nan("")}, {record + 8 * 1017, -HUGE_VAL}};
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.offset);
+        std::vector<char> b = good;
+        PutDouble(b, damage.offset, damage.value);
+        KTZJPLEph eph;
+        ASSERT_EQ(eph.Open(WriteBytes("damaged-record.bin", b)), 0);
+        for (int repeat = 0; repeat < 2; ++repeat) {  // nothing of it stays cached
+            try {
+                eph.GetSunGeocentric(60000.0);
+                ADD_FAILURE() << "no exception";
+            } catch (const KTZJPLERR& e) {
+                EXPECT_EQ(e.code, 5);
+            }
+            double all[10][3];
+            EXPECT_THROW(eph.GetBodiesFromSun(60000.0, all), KTZJPLERR);
+            KTZVector pos(7, 7, 7), vel(8, 8, 8);
+            EXPECT_EQ(eph.GetState(1, 11, pos, vel, 60000.0), 1);
+            EXPECT_EQ(pos, KTZVector(7, 7, 7));
+        }
+        KTZJPLEph intact;
+        ASSERT_EQ(intact.Open(kExcerpt), 0);
+        EXPECT_EQ(eph.GetMoonGeocentric(59900.0), intact.GetMoonGeocentric(59900.0));
+    }
 }
 
 TEST(KTZJPLEph, BlankConstantNameIsSkipped)

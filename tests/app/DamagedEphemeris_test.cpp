@@ -1,0 +1,108 @@
+// A damaged planetary ephemeris fails every kind of run with the
+// ephemeris' error line and status 2, before any output is written: a
+// search, a trace and a position run over 2023 December 12 on the excerpt
+// of tests/data, with bytes of a scratch copy changed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/EphemerisBytes.h"
+#include "support/RunProgram.h"
+#include "support/ScratchDir.h"
+
+namespace {
+
+using namespace ephemerisbytes;
+
+// One configured orbit (near Ceres's, at an epoch inside the excerpt) over the
+// day, hourly; the trace and the search differ in how they select it.
+const char kOrbitRun[] =
+    "int StartYear 2023\nint StartMonth 12\nint StartDay 12\n"
+    "string AstOrbFilePath astorb.dat\nstring StarCatalogFilePath stars.dat\n"
+    "int IfOneAsteroid 1\ndouble ObservationEpoch 60290.0\n"
+    "double OrbitM 10.0\ndouble OrbitW 73.5\ndouble OrbitO 80.3\ndouble OrbitI 10.6\n"
+    "double OrbitE 0.0786\ndouble OrbitA 2.7666\nint ScanStep 24\n";
+
+struct RunCase {
+    const char* mode;
+    std::string project;
+};
+
+const RunCase kRuns[] = {
+    {"search", std::string(kOrbitRun) + "int StartAsteroidNumber 1\nint EndAsteroidNumber 1\n"
+                                        "string OutputEventsFilePath out.bin\n"},
+    {"trace", std::string(kOrbitRun) + "int AsteroidNumber 1\n"},
+    // The event of (319) Leona in front of Betelgeuse and a site on its path.
+    {"position",
+     "int CalculationMode 0\nint StartYear 2023\nint StartMonth 12\nint StartDay 12\n"
+     "string InputEventsFilePath leona.bin\nstring SitesFilePath sites.txt\n"},
+};
+
+const char kSite[] =
+    "Taranto t@example.org 1 1 17o14'00\" 40o28'00\" 100 12.0 0.5 -12 0.05 1 0 10\n";
+
+// MJD 60290 lies in record 14 of the excerpt.
+constexpr size_t kDecemberRecord = 14;
+const char kOpenFailed[] = "ERROR: QVCalc Init jpl file.\n";
+const char kNoPosition[] = "ERROR: The planetary ephemeris cannot serve this run, code 5.\n";
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(DamagedEphemerisTest, EveryRunEndsWithTheEphemerisErrorAndStatus2) {
+    ScratchDir dir;
+    const std::filesystem::path data(QUORVEL_TEST_DATA);
+    std::filesystem::copy_file(data / "position_leona_events.bin", dir.File("leona.bin"));
+    std::filesystem::copy_file(data / "astorb_sample.dat", dir.File("astorb.dat"));
+    std::filesystem::copy_file(data / "stars_sample.dat", dir.File("stars.dat"));
+    dir.Write("sites.txt", kSite);
+    dir.Write("quorvel.config", "string JPLEphemFilePath de405.bin\n");
+
+    const std::vector<char> good = ReadBytes(QUORVEL_TEST_DATA "/jpl_de405-2023.bin");
+    struct Damage {
+        const char* what;
+        std::vector<char> bytes;
+        const char* lastLine;  // null: the intact file, a good run
+    };
+    std::vector<Damage> damages = {{"intact", good, nullptr}};
+    std::vector<char> b = good;
+    // Mercury's first coefficient.
+    PutDouble(b, kDecemberRecord * kExcerptRecordBytes + 16, std::nan(""));
+    damages.push_back({"coefficient NaN", b, kNoPosition});
+    b = good;
+    PutInt32(b, 2696 + 8, 0);  // Mercury without sub-intervals
+    damages.push_back({"Mercury absent", b, kOpenFailed});
+    for (double emrat : {std::nan(""), -0.5}) {
+        b = good;
+        PutDouble(b, ConstantOffset(b, "EMRAT"), emrat);
+        damages.push_back({"EMRAT", b, kOpenFailed});
+    }
+
+    for (const Damage& damage : damages) {
+        std::ofstream(dir.File("de405.bin"), std::ios::binary)
+            .write(damage.bytes.data(), static_cast<long>(damage.bytes.size()));
+        for (const RunCase& run : kRuns) {
+            SCOPED_TRACE(std::string(damage.what) + ", " + run.mode);
+            std::filesystem::remove(dir.File("out.bin"));
+            std::filesystem::remove(dir.File("Taranto.txt"));
+            dir.Write("p.config", run.project);
+            const ProgramRun result = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string());
+            if (damage.lastLine == nullptr) {
+                EXPECT_EQ(result.status, 0) << result.output;
+                continue;
+            }
+            EXPECT_EQ(result.status, 2);
+            EXPECT_TRUE(EndsWith(result.output, damage.lastLine)) << result.output;
+            EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
+            EXPECT_FALSE(std::filesystem::exists(dir.File("Taranto.txt")));
+        }
+    }
+}
+
+}  // namespace
