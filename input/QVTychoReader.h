@@ -24,7 +24,8 @@ public:
     QVTychoReader& operator=(const QVTychoReader&) = delete;
 
     // 0 success (warnings included); 1 the file cannot be opened; 6 the
-    // one-star table is full.
+    // one-star table is full; 19 a read of the file failed (the stars before
+    // it are kept).
     int Read(QVData* data);
 
 private:
