@@ -39,7 +39,9 @@ QVAstOrbReader::~QVAstOrbReader()
 
 int QVAstOrbReader::Read(QVData* data)
 {
-    if (!Open()) {
+    // The table is sized from the file's length, which only a regular file
+    // has (and a pipe would block the open).
+    if (!IsRegularFile() || !Open()) {
         Module->Error(M::kCantOpen, "", nullptr);
         return M::kCantOpen;
     }

@@ -97,7 +97,9 @@ int QVTychoReader::ReadOneStar(QVData* data)
 int QVTychoReader::ReadCatalogue(QVData* data)
 {
     using M = QVModuleTychoReader;
-    if (!Open()) {
+    // The table is sized from the file's length, which only a regular file
+    // has (and a pipe would block the open).
+    if (!IsRegularFile() || !Open()) {
         pModule->Error(M::kCantOpen, "", nullptr);
         return M::kCantOpen;
     }

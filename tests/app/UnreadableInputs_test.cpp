@@ -1,8 +1,10 @@
 // Inputs that cannot be read end the run with their reader's error and status
 // 2 before anything is written, the earlier events file left as it was: a read
-// that fails at the start or in the middle of a file, and a line that does not
-// fit in memory.
+// that fails at the start or in the middle of a file, a line that does not fit
+// in memory, and an orbit file or star catalogue (read by the count their
+// length gives) that is no regular file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,8 @@ const std::string kSitesError = "ERROR: QVModuleSitesDataReader Read error.\n";
 const std::string kUpdatesError = "ERROR: QVModuleUpdatesDataReader Read error.\n";
 const std::string kOrbitsError = "ERROR: QVAstOrbReader Read error.\n";
 const std::string kStarsError = "ERROR: QVTychoReader Read error: File ";
+const std::string kOrbitsCantOpen = "ERROR: QVAstOrbReader Can't open asteroid orbits file.\n";
+const std::string kStarsCantOpen = "ERROR: QVTychoReader Can't open star catalog file.\n";
 
 const std::string kSiteLine = "A a 1 1 10 50 100 12 0 0 0 0 0 0\n";
 const std::string kUpdateLine = "1 59800 1 2 3 4 0.1 2.7 0.5 0.2 45\n";
@@ -140,6 +144,17 @@ TEST_F(UnreadableInputsTest, LineBeyondTheMemoryLimit) {
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit of this test";
 #endif
     ExpectRefused(Run(kSites, "/dev/zero", "ulimit -v 300000 &&"), kSitesError, "/dev/zero");
+}
+
+// A pipe or a device has no length to size the table from (and a pipe without
+// a writer would block the open).
+TEST_F(UnreadableInputsTest, OrbitFileOrCatalogueThatIsNoRegularFile) {
+    ASSERT_EQ(0, ::mkfifo(dir.File("fifo").c_str(), 0600));
+    for (const std::string& path : {dir.File("fifo"), std::string("/dev/zero")}) {
+        // A limit on the run, should it read on without end.
+        ExpectRefused(Run(kOrbitFile, path, "", "timeout 60"), kOrbitsCantOpen, path);
+        ExpectRefused(Run(kStars, path, "", "timeout 60"), kStarsCantOpen, path);
+    }
 }
 
 }  // namespace
