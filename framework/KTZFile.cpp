@@ -187,6 +187,11 @@ bool KTZFile::Exists() const {
     return ::stat(name.c_str(), &status) == 0;
 }
 
+bool KTZFile::IsRegularFile() const {
+    std::uint32_t mode = 0;
+    return GetMode(mode) && S_ISREG(mode);
+}
+
 bool KTZFile::GetDev(std::uint64_t& dev) const {
     return StatField(name, dev, [](const struct stat& s) { return s.st_dev; });
 }

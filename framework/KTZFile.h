@@ -68,6 +68,9 @@ public:
     const std::string& GetName() const { return name; }
 
     bool Exists() const;
+    // True when the path is a regular file, which alone has a length to size
+    // a table from (a device or a pipe reports 0 whatever it holds).
+    bool IsRegularFile() const;
     bool GetDev(std::uint64_t& dev) const;
     bool GetIno(std::uint64_t& ino) const;
     bool GetMode(std::uint32_t& mode) const;

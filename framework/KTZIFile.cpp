@@ -15,5 +15,7 @@ bool KTZIFile::Seek(std::int64_t offset, std::ios_base::seekdir origin) {
     return StreamOk();
 }
 
+bool KTZIFile::ReadFailed() const { return stream.bad(); }
+
 }  // namespace ktzlib
 }  // namespace ktz

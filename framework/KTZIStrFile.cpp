@@ -15,7 +15,5 @@ bool KTZIStrFile::ReadLine(std::string& line) {
     return StreamOk();
 }
 
-bool KTZIStrFile::ReadFailed() const { return stream.bad(); }
-
 }  // namespace ktzlib
 }  // namespace ktz

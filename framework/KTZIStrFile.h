@@ -15,9 +15,6 @@ public:
     // (a carriage return before it stays). False when not open or no line is
     // left; a last line without "\n" still counts.
     bool ReadLine(std::string& line);
-    // True once a read has failed in the system (an I/O error), which
-    // ReadLine's false alone does not tell from the end of the file.
-    bool ReadFailed() const;
 };
 
 }  // namespace ktzlib

@@ -39,7 +39,9 @@ QVAstOrbReader::~QVAstOrbReader()
 
 int QVAstOrbReader::Read(QVData* data)
 {
-    if (!Open()) {
+    // The table is sized from the file's length, which only a regular file
+    // has (and a pipe would block the open).
+    if (!IsRegularFile() || !Open()) {
         Module->Error(M::kCantOpen, "", nullptr);
         return M::kCantOpen;
     }
@@ -98,10 +100,16 @@ int QVAstOrbReader::ReadRange(QVData* data, QVUpdateData* updates, std::int64_t 
         ReadAsteroid(asteroids, updates, static_cast<int>(first - 1 + k));
         ++k;
     }
-    if (k != wanted) Module->FieldWarning(M::kWrongAsteroidsNumber, "", nullptr);
+    // A failed read of the file is no early end of it.
+    const int result = ReadFailed() ? M::kReadError : 0;
+    if (result != 0) {
+        Module->Error(result, "", nullptr);
+    } else if (k != wanted) {
+        Module->FieldWarning(M::kWrongAsteroidsNumber, "", nullptr);
+    }
     Module->Message(M::kEndOfMarks, "", nullptr);
     Module->Info(M::kDone, std::to_string(k) + " records.\n", nullptr);
-    return 0;
+    return result;
 }
 
 int QVAstOrbReader::ReadAsteroid(QVAstOrbData* asteroids, QVUpdateData* updates, int r)

@@ -26,8 +26,9 @@ public:
 
     // Reads the file into data's asteroid table, taking updates from
     // data->UpdateData (which must exist). 0 success (bad lines are warnings
-    // only); 1 the file cannot be opened; 2 positioning at the first wanted
-    // line failed; 3 the one wanted line cannot be read.
+    // only); 1 the file cannot be opened (or is no regular file); 2
+    // positioning at the first wanted line failed; 3 the one wanted line
+    // cannot be read, or a read of the file failed.
     int Read(QVData* data);
 
     // Turns the line just read (record index r, 0-based) into an asteroid: 0

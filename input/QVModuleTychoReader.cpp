@@ -26,6 +26,7 @@ const char* const kTexts[] = {
     "Mp",
     "Catalogue",
     "Star number",
+    "Read error:",  // the system failed to read the file; the path follows
 };
 }  // namespace
 

@@ -17,7 +17,8 @@ public:
     enum {
         kCantOpen = 1, kWrongFileLength = 2, kStart = 3, kDone = 4, kProgress = 5,
         kTooManyStars = 6, kNotEnoughData = 7, kWrongStarsNumber = 8, kEndOfMarks = 9,
-        kFirstField = 10  // 10-18: the record's fields in record order
+        kFirstField = 10,  // 10-18: the record's fields in record order
+        kReadError = 19
     };
 
     explicit QVModuleTychoReader(QVTychoReadSubModule* parent);

@@ -47,10 +47,14 @@ int QVReadSitesData::Read(QVData* data)
         ++lineNumber;
         if (line.empty() || line[0] == '#') continue;
         if (ParseSite(sites, line, lineNumber) != 0) {
-            pModule->Error(M::kReadError, "", nullptr);
             result = M::kReadError;
             break;
         }
+    }
+    // A failed read of the file is no end of it.
+    if (result != 0 || pFile->ReadFailed()) {
+        pModule->Error(M::kReadError, "", nullptr);
+        result = M::kReadError;
     }
     pModule->Message(M::kEndOfMarks, "", nullptr);
     pModule->Info(M::kDone, std::to_string(siteNames.size() - namesBefore) + " sites.\n",

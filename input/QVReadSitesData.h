@@ -34,8 +34,9 @@ public:
     QVReadSitesData& operator=(const QVReadSitesData&) = delete;
 
     // Reads the whole file into data's site collection (created empty when
-    // missing). 0 success; 1 the file cannot be opened; 2 a bad site line,
-    // reading stopped there (the sites before it are kept).
+    // missing). 0 success; 1 the file cannot be opened; 2 a bad site line or
+    // a failed read of the file, reading stopped there (the sites before it
+    // are kept).
     int Read(QVData* data);
 
     // Turns one site line into a site at the head of the collection: 0; 3 not

@@ -41,12 +41,16 @@ int QVReadUpdatesData::Read(QVData* data)
         ++lineNumber;
         if (line.empty() || line[0] == '#') continue;
         if (ParseUpdate(updates, line, lineNumber) != 0) {
-            pModule->Error(M::kReadError, "", nullptr);
             result = M::kReadError;
             break;
         }
         if (updatesRead % kUpdatesPerMark == 0) pModule->Message(M::kProgress, "", nullptr);
         ++updatesRead;
+    }
+    // A failed read of the file is no end of it.
+    if (result != 0 || pFile->ReadFailed()) {
+        pModule->Error(M::kReadError, "", nullptr);
+        result = M::kReadError;
     }
     pModule->Message(M::kEndOfMarks, "", nullptr);
     pModule->Info(M::kDone, std::to_string(updatesRead) + " updates.\n", nullptr);

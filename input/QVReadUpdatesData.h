@@ -30,8 +30,9 @@ public:
     QVReadUpdatesData& operator=(const QVReadUpdatesData&) = delete;
 
     // Reads the whole file into data's update collection (created empty when
-    // missing). 0 success; 1 the file cannot be opened; 2 a bad update line,
-    // reading stopped there (the updates before it are kept).
+    // missing). 0 success; 1 the file cannot be opened; 2 a bad update line
+    // or a failed read of the file, reading stopped there (the updates before
+    // it are kept).
     int Read(QVData* data);
 
     // Turns one update line into an update: 0 added; 3 not exactly 11 fields;

@@ -97,7 +97,9 @@ int QVTychoReader::ReadOneStar(QVData* data)
 int QVTychoReader::ReadCatalogue(QVData* data)
 {
     using M = QVModuleTychoReader;
-    if (!Open()) {
+    // The table is sized from the file's length, which only a regular file
+    // has (and a pipe would block the open).
+    if (!IsRegularFile() || !Open()) {
         pModule->Error(M::kCantOpen, "", nullptr);
         return M::kCantOpen;
     }
@@ -141,11 +143,17 @@ int QVTychoReader::ReadCatalogue(QVData* data)
         }
         ++lineNumber;
     }
-    if (recordsRead != records) pModule->Warning(M::kWrongStarsNumber, "", nullptr);
+    // A failed read of the file is no early end of it.
+    const int result = ReadFailed() ? M::kReadError : 0;
+    if (result != 0) {
+        pModule->Error(result, "File " + GetName() + "\n", nullptr);
+    } else if (recordsRead != records) {
+        pModule->Warning(M::kWrongStarsNumber, "", nullptr);
+    }
     Close();
     pModule->Message(M::kEndOfMarks, "", nullptr);
     pModule->Info(M::kDone, std::to_string(recordsRead) + " records.\n", nullptr);
-    return 0;
+    return result;
 }
 
 }  // namespace ktzquorvel

@@ -23,8 +23,9 @@ public:
     QVTychoReader(const QVTychoReader&) = delete;
     QVTychoReader& operator=(const QVTychoReader&) = delete;
 
-    // 0 success (warnings included); 1 the file cannot be opened; 6 the
-    // one-star table is full.
+    // 0 success (warnings included); 1 the file cannot be opened (or is no
+    // regular file); 6 the one-star table is full; 19 a read of the file
+    // failed (the stars before it are kept).
     int Read(QVData* data);
 
 private:

@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libbenchmark-dev liberfa-dev
       python3 python3-numpy python3-casacore casacore-data-jpl-de405 kstars-data
-      clang-14 libclang-rt-14-dev libfuzzer-14-dev
+      clang-14 libclang-rt-14-dev libfuzzer-14-dev strace
       texlive-latex-base texlive-latex-extra texlive-science poppler-utils chromium)
 missing=()
 for p in "${pkgs[@]}"; do

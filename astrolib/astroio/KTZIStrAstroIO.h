@@ -34,7 +34,8 @@ public:
     ~KTZIStrAstroIO() override;
 
     // Reads the next line into the current line: 1 when a line was read, 0 at
-    // the end of the file or when the file is not open (no valid line then).
+    // the end of the file, when the read failed (ReadFailed tells which) or
+    // when the file is not open (no valid line then).
     int ReadLine();
 
     int ReadInt(int* value, std::uint32_t column, std::uint32_t width);

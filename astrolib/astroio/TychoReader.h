@@ -39,7 +39,8 @@ public:
     // bytes left over, 0 for a well-formed file.
     std::int64_t RecordCount(std::uint64_t* count);
 
-    // The next record; false at the end of the file or for a short last one.
+    // The next record; false at the end of the file, for a short last one or
+    // when the read failed (ReadFailed tells which).
     bool ReadRecord();
 
     int GetRA(std::int32_t* v) { return ReadInt(v, kRAOffset); }

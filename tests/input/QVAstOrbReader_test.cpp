@@ -212,6 +212,18 @@ TEST_F(QVAstOrbReaderTest, OneAsteroid)
     }
 }
 
+// The file's size of 0 leaves no line to read in a range read.
+TEST_F(QVAstOrbReaderTest, ReadErrorOfTheOneLine)
+{
+    appl.AsteroidNumber = 1;
+    EXPECT_EQ(3, ReadFile(kUnreadableFile, data));
+    EXPECT_EQ("INFO: QVAstOrbReader Start reading one asteroid.\n"
+              "ERROR: QVAstOrbReader Read error.\n"
+              "INFO: QVAstOrbReader One asteroid has been read.\n" +
+                  kUpdates + "0\n",
+              output);
+}
+
 TEST_F(QVAstOrbReaderTest, ConfiguredOrbitReplacesTheElements)
 {
     appl.IfOneAsteroid = 1;

@@ -199,6 +199,12 @@ TEST_F(QVReadSitesDataTest, EmptyCommentOnlyAndMissingFiles)
     EXPECT_EQ(nullptr, missing.PosData->Head);
 }
 
+TEST_F(QVReadSitesDataTest, ReadErrorIsNoEndOfFile)
+{
+    EXPECT_EQ(2, ReadFile(kUnreadableFile, data));
+    EXPECT_EQ(kStart + kReadError + "\n" + kDone + "0 sites.\n", output);
+}
+
 TEST(QVReadSitesDataAngleTest, ParseAngle)
 {
     struct Case {

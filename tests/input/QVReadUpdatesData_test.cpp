@@ -146,4 +146,10 @@ TEST_F(QVReadUpdatesDataTest, EmptyAndMissingFiles)
     EXPECT_EQ(nullptr, data.UpdateData->Head);
 }
 
+TEST_F(QVReadUpdatesDataTest, ReadErrorIsNoEndOfFile)
+{
+    EXPECT_EQ(2, ReadFile(kUnreadableFile));
+    EXPECT_EQ(kStart + kReadError + "\n" + kDone + "0 updates.\n", output);
+}
+
 }  // namespace

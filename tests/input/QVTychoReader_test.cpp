@@ -149,6 +149,14 @@ TEST_F(QVTychoReaderTest, FileSizesAndMissingFile)
     EXPECT_EQ(nullptr, missing.StarData);
 }
 
+TEST_F(QVTychoReaderTest, ReadErrorIsNoEndOfFile)
+{
+    EXPECT_EQ(19, ReadFile(kUnreadableFile, data));
+    EXPECT_EQ(kStart + "0 records.\nERROR: QVTychoReader Read error: File " + kUnreadableFile +
+                  "\n\n" + kDone + "0 records.\n",
+              output);
+}
+
 TEST_F(QVTychoReaderTest, ProgressMarkEveryHundredThousandRecords)
 {
     std::string content;

@@ -10,6 +10,10 @@
 
 #include "KTZMainModule.h"
 
+// A file that opens and then fails at its first read with EIO, as a failing
+// disk does: /proc/self/mem read from its start (page 0 is never mapped).
+const std::string kUnreadableFile = "/proc/self/mem";
+
 // The committed sample sites and updates files.
 inline std::string ExamplesDir() { return std::string(QUORVEL_TEST_DATA) + "/../../examples"; }
 

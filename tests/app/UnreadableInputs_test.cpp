@@ -1,0 +1,160 @@
+// Inputs that cannot be read end the run with their reader's error and status
+// 2 before anything is written, the earlier events file left as it was: a read
+// that fails at the start or in the middle of a file, a line that does not fit
+// in memory, and an orbit file or star catalogue (read by the count their
+// length gives) that is no regular file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/ReaderTestSupport.h"
+#include "support/RunProgram.h"
+#include "support/ScratchDir.h"
+
+namespace {
+
+const std::string kOrbits = std::string(QUORVEL_TEST_DATA) + "/astorb_sample.dat";
+const std::string kSitesError = "ERROR: QVModuleSitesDataReader Read error.\n";
+const std::string kUpdatesError = "ERROR: QVModuleUpdatesDataReader Read error.\n";
+const std::string kOrbitsError = "ERROR: QVAstOrbReader Read error.\n";
+const std::string kStarsError = "ERROR: QVTychoReader Read error: File ";
+const std::string kOrbitsCantOpen = "ERROR: QVAstOrbReader Can't open asteroid orbits file.\n";
+const std::string kStarsCantOpen = "ERROR: QVTychoReader Can't open star catalog file.\n";
+
+const std::string kSiteLine = "A a 1 1 10 50 100 12 0 0 0 0 0 0\n";
+const std::string kUpdateLine = "1 59800 1 2 3 4 0.1 2.7 0.5 0.2 45\n";
+const char kSites[] = "SitesFilePath";
+const char kUpdates[] = "UpdatesFilePath";
+const char kOrbitFile[] = "AstOrbFilePath";
+const char kStars[] = "StarCatalogFilePath";
+
+// The lines of the orbit file excerpt.
+std::string OrbitLines() {
+    std::ifstream in(kOrbits);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class UnreadableInputsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(TestData("events_golden.bin"), dir.File("out.bin"));
+        earlier = dir.Read("out.bin");
+        // A search that selects no asteroid: it reads every input and writes
+        // an empty events file.
+        dir.Write("sites.txt", kSiteLine);
+        dir.Write("updates.txt", kUpdateLine);
+        dir.Write("quorvel.config", "string SitesFilePath sites.txt\n"
+                                    "string UpdatesFilePath updates.txt\n"
+                                    "string AstOrbFilePath " + kOrbits + "\n"
+                                    "string StarCatalogFilePath " + TestData("stars_sample.dat") +
+                                    "\nstring JPLEphemFilePath " + TestData("jpl_de405-2023.bin") +
+                                    "\nint StartYear 2023\n"
+                                    "double MinDiameter 1e9\n"
+                                    "string OutputEventsFilePath out.bin\n");
+    }
+
+    static std::string TestData(const char* name) {
+        return std::string(QUORVEL_TEST_DATA) + "/" + name;
+    }
+
+    // Runs the program with path for the input key, through the shell: after
+    // its setup commands (a limit), under the wrapper command (a tracer).
+    ProgramRun Run(const char* key, const std::string& path, const std::string& setup = "",
+                   const std::string& wrapper = "") {
+        dir.Write("p.config", std::string("string ") + key + " " + path + "\n");
+        return RunProgram(
+            "/bin/sh",
+            {"-c", setup + " exec " + wrapper + " '" + std::string(QUORVEL_EXE) + "' p.config"},
+            dir.Path().string());
+    }
+
+    // The run failed with the error text, and the earlier events file stays.
+    void ExpectRefused(const ProgramRun& run, const std::string& error, const std::string& what) {
+        EXPECT_EQ(2, run.status) << what << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(error)) << what << run.output;
+        EXPECT_TRUE(earlier == dir.Read("out.bin")) << what << ": the earlier events file changed";
+    }
+
+    // A file of copies of line, a few reads long.
+    std::string Repeated(const std::string& name, const std::string& line) const {
+        std::string content;
+        while (content.size() < 40000) content += line;
+        return dir.Write(name, content);
+    }
+
+    ScratchDir dir;
+    std::string earlier;
+};
+
+// The run of these tests, its inputs readable, succeeds and replaces the file.
+TEST_F(UnreadableInputsTest, ReadableInputsRunWell) {
+    const ProgramRun run = Run(kSites, "sites.txt");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_NE(earlier, dir.Read("out.bin"));
+}
+
+TEST_F(UnreadableInputsTest, ReadErrorAtTheFirstRead) {
+    struct Case {
+        const char* key;
+        std::string error;
+    } cases[] = {
+        {kSites, "Start reading sites file." + kSitesError},
+        {kUpdates, "Start reading updates file." + kUpdatesError},
+        {kStars, kStarsError + kUnreadableFile + "\n"},
+    };
+    for (const Case& c : cases) ExpectRefused(Run(c.key, kUnreadableFile), c.error, c.key);
+}
+
+// strace's fault injection fails the second read of the file, after the
+// first one gave lines or records.
+TEST_F(UnreadableInputsTest, ReadErrorInTheMiddleOfAFile) {
+    if (RunProgram("/bin/sh", {"-c", "strace -f -qq -o /dev/null /bin/true"}, "/").status != 0) {
+        GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
+    }
+    struct Case {
+        const char* key;
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {kSites, Repeated("long_sites.txt", kSiteLine), kSitesError},
+        {kUpdates, Repeated("long_updates.txt", kUpdateLine), kUpdatesError},
+        {kOrbitFile, Repeated("long_astorb.dat", OrbitLines()), kOrbitsError},
+        {kStars, Repeated("long_stars.dat", std::string(27, '\0')), kStarsError},
+    };
+    // Under the address sanitizer, its leak check cannot run beneath a tracer.
+    const std::string trace =
+        "env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -o /dev/null "
+        "-e trace=read -e inject=read:error=EIO:when=2 -P ";
+    for (const Case& c : cases) {
+        const ProgramRun run = Run(c.key, c.path, "", trace + c.path);
+        ExpectRefused(run, c.error, c.key);
+        // Lines or records were read before the error.
+        EXPECT_EQ(std::string::npos, run.output.find("has been read. 0 ")) << run.output;
+    }
+}
+
+// getline's allocation failure on an endless line is a failed read too (a
+// limit of 300 MB lets the line fill the memory soon).
+TEST_F(UnreadableInputsTest, LineBeyondTheMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit of this test";
+#endif
+    ExpectRefused(Run(kSites, "/dev/zero", "ulimit -v 300000 &&"), kSitesError, "/dev/zero");
+}
+
+// A pipe or a device has no length to size the table from (and a pipe without
+// a writer would block the open).
+TEST_F(UnreadableInputsTest, OrbitFileOrCatalogueThatIsNoRegularFile) {
+    ASSERT_EQ(0, ::mkfifo(dir.File("fifo").c_str(), 0600));
+    for (const std::string& path : {dir.File("fifo"), std::string("/dev/zero")}) {
+        // A limit on the run, should it read on without end.
+        ExpectRefused(Run(kOrbitFile, path, "", "timeout 60"), kOrbitsCantOpen, path);
+        ExpectRefused(Run(kStars, path, "", "timeout 60"), kStarsCantOpen, path);
+    }
+}
+
+}  // namespace
