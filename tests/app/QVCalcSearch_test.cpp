@@ -388,14 +388,14 @@ TEST_F(QVCalcLeonaTest, ShadowPathListsEdgesAroundTheCentre)
 
 TEST(QVCalcProgramTest, ScanStepBelowOneFailsTheRun)
 {
-    if (!std::filesystem::exists(SamplePath("de405.bin"))) GTEST_SKIP() << "no sample data";
     ScratchDir dir;
-    dir.Write("quorvel.config", "string JPLEphemFilePath " + SamplePath("de405.bin") +
-                                    "\nstring AstOrbFilePath " + SamplePath("astorb.dat") +
-                                    "\nstring StarCatalogFilePath " + SamplePath("Tycho2.dat") +
+    const std::string data = std::string(QUORVEL_TEST_DATA) + "/";
+    dir.Write("quorvel.config", "string JPLEphemFilePath " + data + "jpl_de405-2023.bin" +
+                                    "\nstring AstOrbFilePath " + data + "astorb_sample.dat" +
+                                    "\nstring StarCatalogFilePath " + data + "stars_sample.dat" +
                                     "\n");
     dir.Write("p.config",
-              "int StartAsteroidNumber 315\nint EndAsteroidNumber 315\ndouble MaxMv 1.0\n"
+              "int StartAsteroidNumber 1\nint EndAsteroidNumber 1\ndouble MaxMv 1.0\n"
               "int StartYear 2023\nint StartMonth 12\nint StartDay 12\nint ScanStep 0\n");
     const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string());
     EXPECT_EQ(2, run.status) << run.output;
