@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Builds the program and runs the whole test suite twice: a normal build and
-# one under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds the program and runs the whole test suite three times: a normal build,
+# one under AddressSanitizer and UndefinedBehaviorSanitizer, and one more under
+# the sanitizers without the sample files.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/setup.sh"
 # Tests on real data read the sample files made from Debian's packages.
 bash "$top/tools/make_sample.sh" "$top/sample"
 jobs=$(nproc)
-for variant in plain sanitize; do
+for variant in plain sanitize no-sample; do
   dir="$top/build-$variant"
-  flag=OFF
-  [ "$variant" = sanitize ] && flag=ON
-  cmake -S "$top" -B "$dir" -DQUORVEL_SANITIZE=$flag -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+  flag=ON
+  [ "$variant" = plain ] && flag=OFF
+  # A test whose sample file is missing skips: the no-sample build's tests look
+  # for them in a folder that is never made, as in a clone without the sample.
+  sample="$top/sample"
+  [ "$variant" = no-sample ] && sample="$dir/no-sample"
+  cmake -S "$top" -B "$dir" -DQUORVEL_SANITIZE=$flag -DQUORVEL_SAMPLE_DIR="$sample" \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done

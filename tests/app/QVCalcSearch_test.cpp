@@ -2,6 +2,7 @@
 // selection, and a real occultation found in the sample data: (319) Leona
 // and Betelgeuse on 2023-12-12, against an independent prediction from the
 // same orbit and star position.
+#include <erfa.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,6 +35,7 @@ using ktz::ktzquorvel::QVAsteroid;
 using ktz::ktzquorvel::QVAstOrbReader;
 using ktz::ktzquorvel::QVData;
 using ktz::ktzquorvel::QVEvent;
+using ktz::ktzquorvel::QVStar;
 using ktz::ktzquorvel::QVTychoReader;
 using searchtest::CaptureOutput;
 using searchtest::QVCalc;
@@ -180,6 +182,49 @@ TEST_F(QVCalcSearchTest, DefaultBoundsSelectPositiveSizesOnly)
     const QVAsteroid unsized(2, "y", 0, 0, 0, 0, 0, 0.1, 2.5, 0.0, 10, 0.15, 0);
     EXPECT_TRUE(Calc().IsAsteroidSelected(&sized));
     EXPECT_FALSE(Calc().IsAsteroidSelected(&unsized));
+}
+
+// ---- The event's star place ----------------------------------------------
+
+// Alpha Centauri of the fixture catalogue (star 16, parallax 0.742"): the
+// place stored with an event is its catalogue place moved by the proper
+// motion to the event's middle in ET and shifted by the annual parallax,
+// which ERFA gives for the catalogue place and the barycentric Earth of
+// eraEpv00. In December the shift is +0.865" in right ascension (0.42" on
+// the sky) and +0.315" in declination.
+TEST_F(QVCalcSearchTest, EventStarPlaceTakesTheParallaxShiftInBothCoordinates)
+{
+    QVData catalogue;
+    const std::string readLog = CaptureOutput([&] {
+        QVTychoReader reader(appl.pQVTychoReadSubModule,
+                             std::string(QUORVEL_TEST_DATA) + "/stars_sample.dat");
+        ASSERT_EQ(0, reader.Read(&catalogue));
+    });
+    QVStar* star = catalogue.StarData->FindStarByNumber(16);
+    ASSERT_NE(nullptr, star) << readLog;
+    ASSERT_NEAR(0.742, star->Parallax / ktz::ktzmathlib::kRadPerArcsec, 0.001);
+
+    QVCalc& c = CalcWithEphemeris();
+    // Any path: the star place does not depend on it. 2023 is beyond the
+    // ET-UT table, so the middle's ET is 69.184 s after 60290.055 UTC.
+    const double cx[12] = {0.1}, cy[12] = {3.2}, cz[12] = {0.5};
+    const double begin = 60290.05, end = 60290.06;
+    const double tEt = 60290.055 + 69.184 / 86400;
+    QVAsteroid asteroid(1, "x", 0, 0, 0, 0, 0, 0.1, 2.5, 30.0, 10, 0.15, 0);
+    double starRA, starDec, v[7];
+    ASSERT_EQ(0, c.CalculateParameters(&asteroid, star, 11, cx, cy, cz, 0.0, begin, end, starRA,
+                                       starDec, v[0], v[1], v[2], v[3], v[4], v[5], v[6]));
+
+    double pvh[2][3], pvb[2][3], pco[3], ra, dec;
+    eraEpv00(2400000.5, tEt, pvh, pvb);
+    eraPmpx(star->RA, star->Dec, 0.0, 0.0, star->Parallax / ktz::ktzmathlib::kRadPerArcsec, 0.0,
+            0.0, pvb[0], pco);
+    eraC2s(pco, &ra, &dec);
+    const double years = (tEt - 51544.5) / 365.25;
+    // The proper motion is added to the angles; the program's parallax shift,
+    // of first order in the parallax, is within 1e-11 rad of ERFA's.
+    EXPECT_NEAR(star->RA + star->pmRA * years + eraAnpm(ra - star->RA), starRA, 1e-10);
+    EXPECT_NEAR(star->Dec + star->pmDec * years + (dec - star->Dec), starDec, 1e-10);
 }
 
 // ---- (319) Leona and Betelgeuse, 2023-12-12 -----------------------------
@@ -388,14 +433,14 @@ TEST_F(QVCalcLeonaTest, ShadowPathListsEdgesAroundTheCentre)
 
 TEST(QVCalcProgramTest, ScanStepBelowOneFailsTheRun)
 {
-    if (!std::filesystem::exists(SamplePath("de405.bin"))) GTEST_SKIP() << "no sample data";
     ScratchDir dir;
-    dir.Write("quorvel.config", "string JPLEphemFilePath " + SamplePath("de405.bin") +
-                                    "\nstring AstOrbFilePath " + SamplePath("astorb.dat") +
-                                    "\nstring StarCatalogFilePath " + SamplePath("Tycho2.dat") +
+    const std::string data = std::string(QUORVEL_TEST_DATA) + "/";
+    dir.Write("quorvel.config", "string JPLEphemFilePath " + data + "jpl_de405-2023.bin" +
+                                    "\nstring AstOrbFilePath " + data + "astorb_sample.dat" +
+                                    "\nstring StarCatalogFilePath " + data + "stars_sample.dat" +
                                     "\n");
     dir.Write("p.config",
-              "int StartAsteroidNumber 315\nint EndAsteroidNumber 315\ndouble MaxMv 1.0\n"
+              "int StartAsteroidNumber 1\nint EndAsteroidNumber 1\ndouble MaxMv 1.0\n"
               "int StartYear 2023\nint StartMonth 12\nint StartDay 12\nint ScanStep 0\n");
     const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string());
     EXPECT_EQ(2, run.status) << run.output;

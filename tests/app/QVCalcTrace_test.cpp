@@ -94,16 +94,25 @@ protected:
         std::string out;
     };
 
+    static bool SampleMissing()
+    {
+        for (const char* name : kSampleFiles) {
+            if (!samplerun::MissingSample(name).empty()) return true;
+        }
+        return false;
+    }
+
     static void SetUpTestSuite()
     {
         dir = new ScratchDir;
+        if (SampleMissing()) return;  // every test skips
         // Betelgeuse given a parallax of 0.5 arcsecond, 66 times its own:
         // the trace corrects the star place of every step for it, the search
         // that of the event, and a place without it would move the path by
         // some 200 km.
-        const std::string star = samplerun::WithParallax(
-            samplerun::SampleStarRecord(samplerun::kBetelgeuse), kParallaxUnits);
-        ASSERT_EQ(star.size(), 27u);
+        const std::string record = samplerun::SampleStarRecord(samplerun::kBetelgeuse);
+        ASSERT_EQ(record.size(), 27u);
+        const std::string star = samplerun::WithParallax(record, kParallaxUnits);
         const std::string catalogue = dir->Write("star.dat", star);
         const std::string twoStars =
             dir->Write("stars2.dat", star + samplerun::WithStarNumber(star, 99999));
@@ -132,6 +141,11 @@ protected:
                 "string UpdatesFilePath updates.txt\n");
     }
 
+    void SetUp() override
+    {
+        for (const char* name : kSampleFiles) QUORVEL_SKIP_WITHOUT_SAMPLE(name);
+    }
+
     static void TearDownTestSuite()
     {
         delete dir;
@@ -144,6 +158,8 @@ protected:
         return samplerun::TableLines(Block(table.out, "Star: UNKNOWN 22 Mv=", kEndEvent));
     }
 
+    // What the runs read: the ephemeris, Leona's orbit and Betelgeuse.
+    static constexpr const char* kSampleFiles[] = {"de405.bin", "astorb.dat", "Tycho2.dat"};
     static ScratchDir* dir;
     static Run search, table, scene, path, twoStarTable, extra;
     static std::vector<EventInterval> searchEvents, traceEvents;

@@ -47,9 +47,6 @@ protected:
         return output.size() >= tail.size() &&
                output.compare(output.size() - tail.size(), tail.size(), tail) == 0;
     }
-    static std::string Sample(const char* name) {
-        return std::string(QUORVEL_SAMPLE_DIR) + "/" + name;
-    }
     static std::string TestData(const char* name) {
         return std::string(QUORVEL_TEST_DATA) + "/" + name;
     }
@@ -215,20 +212,27 @@ TEST_F(QuorvelApplTest, PrintOutsThatCannotBeWrittenFailTheRun) {
 
 TEST_F(QuorvelApplTest, EveryNonZeroModeSearches) {
     // Modes 5 and -1 run the search: Ceres over one day, an events file
-    // written.
+    // written. Its orbit is given at an epoch inside the ephemeris excerpt,
+    // so that the integration needs no other part of DE405.
     for (const char* mode : {"5", "-1"}) {
         std::filesystem::remove(dir.File("out.bin"));
         const ProgramRun run =
-            RunWith("string JPLEphemFilePath " + Sample("de405.bin") + "\n",
+            RunWith("string JPLEphemFilePath " + TestData("jpl_de405-2023.bin") + "\n",
                     std::string("int CalculationMode ") + mode +
-                        "\nstring AstOrbFilePath " + Sample("astorb.dat") +
+                        "\nstring AstOrbFilePath " + TestData("astorb_sample.dat") +
                         "\nint EndAsteroidNumber 1\n"
-                        "string StarCatalogFilePath " + Sample("Tycho2.dat") +
-                        "\nint StartYear 2010\n"
+                        "int IfOneAsteroid 1\ndouble ObservationEpoch 60290.0\n"
+                        "double OrbitM 10.0\ndouble OrbitW 73.5\ndouble OrbitO 80.3\n"
+                        "double OrbitI 10.6\ndouble OrbitE 0.0786\ndouble OrbitA 2.7666\n"
+                        "string StarCatalogFilePath " + TestData("stars_sample.dat") +
+                        "\nint StartYear 2023\nint StartMonth 12\nint StartDay 12\n"
                         "string OutputEventsFilePath out.bin\n");
         EXPECT_EQ(run.status, 0) << mode << run.output;
         const size_t start = run.output.find("INFO: QVCalc Start calculation.\n");
         ASSERT_NE(start, std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("INFO: QVCalc Start processing asteroid\n 1 Ceres", start),
+                  std::string::npos)
+            << run.output;
         EXPECT_NE(run.output.find("INFO: QVCalc Calculation has been finished.\n", start),
                   std::string::npos)
             << run.output;
@@ -238,8 +242,8 @@ TEST_F(QuorvelApplTest, EveryNonZeroModeSearches) {
 
 TEST_F(QuorvelApplTest, FailingStarCatalogueStopsBeforeTheEventsFile) {
     const ProgramRun run =
-        RunWith("string JPLEphemFilePath " + Sample("de405.bin") + "\n",
-                "string AstOrbFilePath " + Sample("astorb.dat") +
+        RunWith("string JPLEphemFilePath " + TestData("jpl_de405-2023.bin") + "\n",
+                "string AstOrbFilePath " + TestData("astorb_sample.dat") +
                     "\nint EndAsteroidNumber 3\n"
                     "string StarCatalogFilePath absent.bin\n"
                     "string OutputEventsFilePath out.bin\n");

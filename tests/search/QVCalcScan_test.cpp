@@ -234,9 +234,12 @@ TEST_F(QVCalcScanTest, DayBoxEdgesAreTheExtremeAnglesToTheLastBit)
     // Paths of a day's 1440 positions: straight, turning in right ascension
     // or declination within the day (many positions near the extreme),
     // across 0h, at 6h, 12h and 18h (quadrant edges of the right ascension's
-    // stand-in), near the pole and on the equator. Each edge is taken from
-    // atan2 of every position here; a star on it is outside the box and one
-    // a bit inside is in, which holds only when the edge is exact.
+    // stand-in), near the pole and on the equator. Only the positions whose
+    // stand-ins lie near an extreme one get their angles computed: on a path
+    // whose declination stays that is every position, so the last two turn
+    // in one angle while the other crosses 6h or the equator. Each edge is
+    // taken from atan2 of every position here; a star on it is outside the
+    // box and one a bit inside is in, which holds only when the edge is exact.
     appl.ScanStep = 1440;
     QVCalc& c = Calc();
     const double m = QVCalc::kArcminute;
@@ -245,7 +248,8 @@ TEST_F(QVCalcScanTest, DayBoxEdgesAreTheExtremeAnglesToTheLastBit)
     } paths[] = {{120.0, 0.3, 0.0, 15.0, -0.1, 0.0},   {45.0, 0.002, -0.004, -20.0, 0.05, 0.0},
                  {200.0, 0.1, 0.0, 5.0, 0.003, -0.006}, {359.9, 0.2, 0.0, -5.0, 0.01, 0.0},
                  {89.999, 0.002, 0.0, 1.0, 0.0, 0.0},   {180.0, -0.001, 0.002, 0.0, 0.0, 0.0},
-                 {270.0, 0.0, 0.0, 0.0, 0.001, -0.002}, {10.0, 0.5, 0.0, 89.9, 0.01, -0.02}};
+                 {270.0, 0.0, 0.0, 0.0, 0.001, -0.002}, {10.0, 0.5, 0.0, 89.9, 0.01, -0.02},
+                 {89.999, 0.002, 0.0, 1.0, 0.004, -0.003}, {45.0, 0.004, -0.003, -0.5, 0.8, 0.0}};
     for (const Path& path : paths) {
         double raMin = 1e9, raMax = -1e9, decMin = 1e9, decMax = -1e9;
         for (int k = 0; k < 1440; ++k) {
@@ -282,7 +286,9 @@ TEST_F(QVCalcScanTest, DayBoxEdgesAreTheExtremeAnglesToTheLastBit)
         std::vector<int> ids;
         for (uint32_t i = 0; i < c.CandidateCount; ++i) ids.push_back(c.Candidates[i]->StarNumber);
         std::sort(ids.begin(), ids.end());
-        EXPECT_EQ(std::vector<int>({2, 4, 6, 8}), ids) << "path at " << path.ra0 << ", " << path.dec0;
+        EXPECT_EQ(std::vector<int>({2, 4, 6, 8}), ids)
+            << "path at " << path.ra0 << ", " << path.dec0 << " turning " << path.ddra << ", "
+            << path.dddec;
     }
 }
 
