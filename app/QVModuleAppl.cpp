@@ -140,27 +140,27 @@ int QVModuleAppl::ReadConfigFile(const std::string& path, Status status) {
     return 0;
 }
 
-bool QVModuleAppl::IsRunInput(const ktzlib::KTZFile& file) const {
+QVModuleAppl::InputKind QVModuleAppl::RunInputKind(const ktzlib::KTZFile& file) const {
     const bool search = CalculationMode != 0;
     const struct {
         bool read;
         const std::string* path;
-    } inputs[] = {
+    } others[] = {
         {true, &DefaultConfigFileName},
         {true, &ProjectFilePath},
         {true, &JPLEphemFilePath},
-        {HasInputEventsFilePath(), &InputEventsFilePath},
         {HasSitesFilePath(), &SitesFilePath},
         {HasUpdatesFilePath(), &UpdatesFilePath},
         {search, &AstOrbFilePath},
         {search, &StarCatalogFilePath},
     };
-    for (const auto& input : inputs) {
+    for (const auto& input : others) {
         if (input.read && file.IsSameFile(*input.path)) {
-            return true;
+            return kOtherInput;
         }
     }
-    return false;
+    return HasInputEventsFilePath() && file.IsSameFile(InputEventsFilePath) ? kEventsInput
+                                                                            : kNotInput;
 }
 
 bool QVModuleAppl::TakeOutput(const ktzlib::KTZFile& file) {

@@ -82,11 +82,18 @@ public:
     bool HasEndMonth() const { return KeyStatus[kKeyEndMonth] != 0; }
     bool HasEndDay() const { return KeyStatus[kKeyEndDay] != 0; }
 
-    // Whether file is one of the files this run reads (KTZFile::IsSameFile):
-    // the two configuration files, the ephemeris, the events, sites and
+    // What file is to this run (KTZFile::IsSameFile): one of its other
+    // inputs (the two configuration files, the ephemeris, the sites and
     // updates files when given, and in search mode the orbit file and the
-    // star catalogue.
-    bool IsRunInput(const ktzlib::KTZFile& file) const;
+    // star catalogue), else its events input when that is given and is file,
+    // else no input.
+    enum InputKind { kNotInput, kEventsInput, kOtherInput };
+    InputKind RunInputKind(const ktzlib::KTZFile& file) const;
+    // Whether file is any of the files this run reads.
+    bool IsRunInput(const ktzlib::KTZFile& file) const { return RunInputKind(file) != kNotInput; }
+    // Whether the run traces one asteroid, which creates no events: a search
+    // with AsteroidNumber 1 or more.
+    bool IsTrace() const { return CalculationMode != 0 && AsteroidNumber >= 1; }
     // Takes file as an output of this run, unless an output the run has
     // written is the same regular file (device and inode, links followed), so
     // that writing file would replace it: false then, and nothing is taken.

@@ -63,8 +63,13 @@ int QuorvelAppl::Run() {
     std::unique_ptr<QVData> data(new QVData());
     data->GetPointEventData();
 
-    if (ReadEvents(data.get()) != 0) {
+    int droppedEvents = 0;
+    if (ReadEvents(data.get(), droppedEvents) != 0) {
         return kEventsReadFailed;
+    }
+    // Events of the events file outside the window are known once it is read.
+    if (CheckEventsKept(droppedEvents) != 0) {
+        return kEventsWriteFailed;
     }
     if (ReadSites(data.get()) != 0) {
         return kSitesReadFailed;
@@ -116,13 +121,17 @@ int QuorvelAppl::RunPositions(QVData* data) {
     return kOk;
 }
 
-int QuorvelAppl::ReadEvents(QVData* data) {
+int QuorvelAppl::ReadEvents(QVData* data, int& dropped) {
+    dropped = 0;
     if (!pQVModuleAppl->HasInputEventsFilePath()) {
         data->GetEventData();
         return 0;
     }
-    return ReadWith<QVReadEventData>(pQVModuleAppl->pQVEventDataReaderSubModule,
-                                        pQVModuleAppl->InputEventsFilePath, data);
+    std::unique_ptr<QVReadEventData> reader(new QVReadEventData(
+        pQVModuleAppl->pQVEventDataReaderSubModule, pQVModuleAppl->InputEventsFilePath));
+    const int result = reader->Read(data);
+    dropped = reader->DroppedCount();
+    return result;
 }
 
 int QuorvelAppl::ReadSites(QVData* data) {
@@ -156,6 +165,15 @@ int QuorvelAppl::CheckEventsPath() {
     QVWriteEventData writer(pQVModuleAppl->pQVEventDataWriterSubModule,
                             pQVModuleAppl->OutputEventsFilePath);
     return writer.CheckPath();
+}
+
+int QuorvelAppl::CheckEventsKept(int droppedEvents) {
+    if (!pQVModuleAppl->HasOutputEventsFilePath()) {
+        return 0;
+    }
+    QVWriteEventData writer(pQVModuleAppl->pQVEventDataWriterSubModule,
+                            pQVModuleAppl->OutputEventsFilePath);
+    return writer.CheckKeeps(droppedEvents);
 }
 
 int QuorvelAppl::WriteEvents(QVData* data) {

@@ -41,8 +41,9 @@ public:
 
     // Steps, each returning its worker's result (0 success). The file steps
     // act only when their path key was given in a configuration file; a
-    // reading step then otherwise creates its collection empty.
-    int ReadEvents(QVData* data);
+    // reading step then otherwise creates its collection empty. ReadEvents
+    // also gives the number of records it left out, outside the window.
+    int ReadEvents(QVData* data, int& dropped);
     int ReadSites(QVData* data);
     int ReadUpdates(QVData* data);
     int WritePositions(QVData* data);
@@ -50,8 +51,13 @@ public:
 
 private:
     // Before the readers: 0, or the events writer's code when the events file
-    // is an input of the run.
+    // is an input of the run other than the events file read, or the events
+    // file a trace reads, which it would empty.
     int CheckEventsPath();
+    // After the events file is read: 0, or the events writer's code when the
+    // events file is also the output and droppedEvents of its records, left
+    // out, would be lost.
+    int CheckEventsKept(int droppedEvents);
     // Search mode: orbits, stars, search. 0 or the Result of the failure.
     int RunSearch(QVData* data);
     // Position mode: per-site computation, then the site reports.

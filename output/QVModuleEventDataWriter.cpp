@@ -17,6 +17,10 @@ const char* const kMessages[] = {
     "Can't write events file over an input of this run:",  // 8 the extra text names the file
     "Can't write events file over an output of this run:",  // 9 the extra text names the file
     "The replaced file's owner, group or mode could not be kept:",  // 10 the extra text names it
+    // 11 and 12: the extra text names the events file, also the run's input
+    "Can't write events file over the input events file of a trace, which finds no events:",
+    "Can't write events file over the input events file, whose events outside the date window "
+    "would be lost:",
 };
 const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 

@@ -36,7 +36,8 @@ const int kProgressStep = 10000;
 QVReadEventData::QVReadEventData(ktzlib::KTZSubModule* parent, const std::string& path)
     : pModule(new QVModuleEventDataReader(parent)),
       pFile(new ktzlib::KTZIBinFile(path)),
-      bytesLeft(0)
+      bytesLeft(0),
+      dropped(0)
 {
 }
 
@@ -157,6 +158,7 @@ int QVReadEventData::ReadEvent(QVEventData* events, int& added, double windowSta
         return 1;
     }
     if (!IsInDateWindow(windowStart, windowEnd, beginOccTime, endOccTime)) {
+        ++dropped;
         return 0;
     }
     events->AddEvent(asteroidNumber, name, static_cast<std::uint8_t>(catalogue), starNumber,

@@ -49,11 +49,14 @@ public:
     // Returns 0, 1 the file cannot be opened, 6 the header is bad, 7 a record
     // cannot be read (the records before it stay in the collection).
     int Read(QVData* data);
+    // Records read and left out, outside the window.
+    int DroppedCount() const { return dropped; }
 
     // Returns 0, 2 read failure, 3 wrong magic, 4 wrong version; N in count.
     int ReadHeader(int& count);
     // One record; added is incremented when it overlaps the window and was
-    // added to events. Returns 0 when the record was read, 1 when not.
+    // added to events, DroppedCount when it does not. Returns 0 when the
+    // record was read, 1 when not.
     int ReadEvent(QVEventData* events, int& added, double windowStart, double windowEnd);
 
 private:
@@ -70,6 +73,7 @@ private:
     // Bytes of the open file not yet read: the bound of every length read
     // from it.
     std::int64_t bytesLeft;
+    int dropped;
 };
 
 }  // namespace ktzquorvel

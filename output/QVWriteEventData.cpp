@@ -28,6 +28,8 @@ enum {
     kOverInput = 8,
     kOverOutput = 9,
     kOwnerAndModeLost = 10,
+    kOverTraceInput = 11,
+    kOverWiderInput = 12,
 };
 
 // A progress mark after every this many records.
@@ -48,11 +50,37 @@ QVWriteEventData::~QVWriteEventData()
 
 int QVWriteEventData::CheckPath()
 {
-    if (IsRunInputFile(pModule->GetParent(), *pFile)) {
-        pModule->Error(kOverInput, pFile->GetName() + "\n", nullptr);
-        return kOverInput;
+    const QVModuleAppl* appl = RunModuleAppl(pModule->GetParent());
+    if (appl == nullptr) {
+        return 0;
+    }
+    switch (appl->RunInputKind(*pFile)) {
+    case QVModuleAppl::kOtherInput:
+        return Refuse(kOverInput);
+    case QVModuleAppl::kEventsInput:
+        // Written whole, the events file read takes back its events with the
+        // ones found; a trace finds none and would empty it.
+        return appl->IsTrace() ? Refuse(kOverTraceInput) : 0;
+    case QVModuleAppl::kNotInput:
+        break;
     }
     return 0;
+}
+
+int QVWriteEventData::CheckKeeps(int droppedRecords)
+{
+    const QVModuleAppl* appl = RunModuleAppl(pModule->GetParent());
+    if (droppedRecords != 0 && appl != nullptr &&
+        appl->RunInputKind(*pFile) == QVModuleAppl::kEventsInput) {
+        return Refuse(kOverWiderInput);
+    }
+    return 0;
+}
+
+int QVWriteEventData::Refuse(int code)
+{
+    pModule->Error(code, pFile->GetName() + "\n", nullptr);
+    return code;
 }
 
 int QVWriteEventData::WriteEvents(QVData* data)
@@ -61,8 +89,7 @@ int QVWriteEventData::WriteEvents(QVData* data)
         return refused;
     }
     if (!TakeRunOutput(pModule->GetParent(), *pFile)) {
-        pModule->Error(kOverOutput, pFile->GetName() + "\n", nullptr);
-        return kOverOutput;
+        return Refuse(kOverOutput);
     }
     if (!pFile->Open()) {
         pModule->Error(kCreateFailed, "", nullptr);

@@ -29,13 +29,20 @@ public:
     QVWriteEventData(const QVWriteEventData&) = delete;
     QVWriteEventData& operator=(const QVWriteEventData&) = delete;
 
-    // 0, or 8 after its Error line when the path is an input of the run; the
-    // run asks this before its search, so as not to find it only at the end.
+    // 0, or after its Error line naming the path: 8 the path is an input of
+    // the run other than its events file, 11 it is the events file of a
+    // trace, which holds no events to write back. The run asks this before
+    // it reads, so as not to find it only at the end.
     int CheckPath();
+    // 0, or 12 after its Error line naming the path when the path is the
+    // events file of the run and droppedRecords (not 0) of its records lay
+    // outside the window, so that writing it would lose them. The run asks
+    // this once it has read the events file, before its search.
+    int CheckKeeps(int droppedRecords);
     // Writes the event array of data (after QVEventData::MakeArray).
     // Returns 0, 1 the file cannot be created, 2 the header cannot be
-    // written, 3 a record or the close cannot be written, 8 the path is an
-    // input of the run, 9 an output the run has written is that file (nothing
+    // written, 3 a record or the close cannot be written, 8 or 11 as
+    // CheckPath, 9 an output the run has written is that file (nothing
     // written). On failure an earlier file at the path stays as it was, and no
     // line says the file has been written; a replaced file whose owner, group
     // or mode cannot be kept gets a warning.
@@ -49,6 +56,8 @@ public:
     bool WriteEvent(QVEvent* event, int& written, double windowStart, double windowEnd);
 
 private:
+    // Error code with the path as its extra text; returns code.
+    int Refuse(int code);
     bool WriteInt(std::uint64_t value, int size);
     bool WriteDouble(double value);
     bool WriteText(const std::string& text);

@@ -14,6 +14,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/OrdinaryUser.h"
 #include "support/RunProgram.h"
+#include "support/SampleRun.h"
 #include "support/ScratchDir.h"
 
 namespace {
@@ -29,14 +30,23 @@ const char kPositionRun[] =
 const char kTaranto[] =
     "Taranto t@example.org 1 1 17o14'00\" 40o28'00\" 100 12.0 0.5 -12 0.05 1 0 10\n";
 
-// A trace of one configured orbit over the same day, hourly.
-const char kTraceRun[] =
-    "int StartYear 2023\nint StartMonth 12\nint StartDay 12\n"
+// One configured orbit in place of the first line of the orbit file, hourly.
+const char kOneOrbit[] =
     "string AstOrbFilePath astorb.dat\nstring StarCatalogFilePath stars.dat\n"
-    "int AsteroidNumber 1\nint IfOneAsteroid 1\ndouble ObservationEpoch 60290.0\n"
+    "int IfOneAsteroid 1\ndouble ObservationEpoch 60290.0\n"
     "double OrbitM 10.0\ndouble OrbitW 73.5\ndouble OrbitO 80.3\ndouble OrbitI 10.6\n"
-    "double OrbitE 0.0786\ndouble OrbitA 2.7666\nint ScanStep 24\n"
-    "string InputEventsFilePath leona.bin\n";
+    "double OrbitE 0.0786\ndouble OrbitA 2.7666\nint ScanStep 24\n";
+
+// A trace of that orbit over the day of the position run's event.
+const std::string kTraceRun =
+    std::string("int StartYear 2023\nint StartMonth 12\nint StartDay 12\n") + kOneOrbit +
+    "int AsteroidNumber 1\nstring InputEventsFilePath leona.bin\n";
+
+// The days of 2023 December from first to last, both searched.
+std::string December(int first, int last) {
+    return "int StartYear 2023\nint StartMonth 12\nint StartDay " + std::to_string(first) +
+           "\nint EndYear 2023\nint EndMonth 12\nint EndDay " + std::to_string(last) + "\n";
+}
 
 const char kEventsFailedAtClose[] =
     "INFO: QVModuleEventDataWriter Start writing events file. 1 records. "
@@ -167,30 +177,35 @@ TEST_F(OutputFilesTest, AnOwnerThatCannotBeKeptIsNamedInAWarning) {
 
 // An output that is one of the run's inputs, by its path or by its device
 // and inode, is refused before anything is written; the events file before
-// the search.
+// anything is read. The events file a trace reads is refused as well: the
+// trace holds no events and would empty it.
 TEST_F(OutputFilesTest, AnOutputThatIsAnInputOfTheRunIsRefused) {
     ASSERT_EQ(::link(dir.File("leona.bin").c_str(), dir.File("hard.bin").c_str()), 0);
     ASSERT_EQ(::symlink("leona.bin", dir.File("soft.bin").c_str()), 0);
+    const std::string overInput = "over an input of this run: ";
+    const std::string overTraceInput =
+        "over the input events file of a trace, which finds no events: ";
+    // The events file read that is also read as the sites file.
+    const std::string sitesToo = std::string(kPositionRun) + "string SitesFilePath leona.bin\n";
     struct Case {
-        const char* run;
+        std::string run;
         const char* output;
+        const std::string& refusal;
     } cases[] = {
-        // The trace holds no events and would empty the file it read.
-        {kTraceRun, "leona.bin"},    {kTraceRun, "./leona.bin"},       {kTraceRun, "hard.bin"},
-        {kTraceRun, "soft.bin"},     {kTraceRun, "astorb.dat"},        {kTraceRun, "stars.dat"},
-        {kPositionRun, "de405.bin"}, {kPositionRun, "quorvel.config"}, {kPositionRun, "p.config"},
+        {kTraceRun, "leona.bin", overTraceInput}, {kTraceRun, "./leona.bin", overTraceInput},
+        {kTraceRun, "hard.bin", overTraceInput},  {kTraceRun, "soft.bin", overTraceInput},
+        {kTraceRun, "astorb.dat", overInput},     {kTraceRun, "stars.dat", overInput},
+        {kPositionRun, "de405.bin", overInput},   {kPositionRun, "quorvel.config", overInput},
+        {kPositionRun, "p.config", overInput},    {sitesToo, "leona.bin", overInput},
     };
     for (const Case& c : cases) {
-        const std::string project =
-            std::string(c.run) + "string OutputEventsFilePath " + c.output + "\n";
+        const std::string project = c.run + "string OutputEventsFilePath " + c.output + "\n";
         dir.Write("p.config", project);
         const std::string input = dir.Read(c.output);
         const ProgramRun run = RunProject(project);
         EXPECT_EQ(run.status, 2) << c.output;
-        EXPECT_TRUE(
-            EndsWith(run.output, std::string("ERROR: QVModuleEventDataWriter Can't write events "
-                                             "file over an input of this run: ") +
-                                     c.output + "\n"))
+        EXPECT_TRUE(EndsWith(run.output, "ERROR: QVModuleEventDataWriter Can't write events file " +
+                                             c.refusal + c.output + "\n"))
             << run.output;
         EXPECT_EQ(dir.Read(c.output), input) << c.output;
         // Refused from the configuration alone, before any input is read.
@@ -209,6 +224,83 @@ TEST_F(OutputFilesTest, AnOutputThatIsAnInputOfTheRunIsRefused) {
                                  kPositionFailed + kPositionsFailedEnd))
         << run.output;
     EXPECT_EQ(dir.Read("Taranto.txt"), kTaranto);
+}
+
+// The events file a run reads is its output too: a position run and a search
+// (which finds nothing new here) write its records back, reversed. A window
+// that leaves some of them out would lose them: the write is refused once
+// the file is read, before anything else, and the file kept.
+TEST_F(OutputFilesTest, TheEventsFileReadIsWrittenBackUnlessEventsWouldBeLost) {
+    std::filesystem::copy_file(std::filesystem::path(QUORVEL_TEST_DATA) / "events_golden.bin",
+                               dir.File("events.bin"));
+    ASSERT_EQ(::symlink("leona.bin", dir.File("soft.bin").c_str()), 0);
+    const std::string leona = dir.Read("leona.bin");
+    // Two records, of December 15 and 16, behind a 34-byte header.
+    const std::string golden = dir.Read("events.bin");
+    const std::string reversed = golden.substr(0, 34) + golden.substr(515) + golden.substr(34, 481);
+    const std::string position = "int CalculationMode 0\nstring InputEventsFilePath leona.bin\n";
+    const std::string search =
+        std::string(kOneOrbit) + "int EndAsteroidNumber 1\nstring InputEventsFilePath events.bin\n";
+    struct Case {
+        std::string run;
+        const char* input;
+        const char* output;
+        const std::string* written;  // the input's content afterwards; null: refused
+    } cases[] = {
+        {position + December(12, 12), "leona.bin", "leona.bin", &leona},
+        {position + December(12, 12), "leona.bin", "soft.bin", &leona},
+        {position + December(13, 13), "leona.bin", "leona.bin", nullptr},
+        {search + December(15, 16), "events.bin", "events.bin", &reversed},
+        {search + December(16, 16), "events.bin", "./events.bin", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string before = dir.Read(c.input);
+        const ProgramRun run = RunProject(c.run + "string OutputEventsFilePath " + c.output + "\n");
+        if (c.written == nullptr) {
+            EXPECT_EQ(run.status, 2) << c.run;
+            // The line after the reader's last.
+            EXPECT_TRUE(EndsWith(run.output,
+                                 " records.\nERROR: QVModuleEventDataWriter Can't write events "
+                                 "file over the input events file, whose events outside the "
+                                 "date window would be lost: " +
+                                     std::string(c.output) + "\n"))
+                << run.output;
+            EXPECT_EQ(dir.Read(c.input), before) << c.run;
+        } else {
+            EXPECT_EQ(run.status, 0) << run.output;
+            EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+            EXPECT_EQ(dir.Read(c.input), *c.written) << c.run;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("soft.bin")));
+}
+
+// A search adds what it finds to the events file it reads: (319) Leona's
+// passage in front of Betelgeuse on December 12 comes first, then the two
+// events read, reversed.
+TEST(EventsFileAddedTo, ASearchAddsItsEventsToTheFileItReads) {
+    for (const char* name : {"de405.bin", "astorb.dat", "Tycho2.dat"}) {
+        QUORVEL_SKIP_WITHOUT_SAMPLE(name);
+    }
+    ScratchDir dir;
+    const std::filesystem::path data(QUORVEL_TEST_DATA);
+    std::filesystem::copy_file(data / "events_golden.bin", dir.File("events.bin"));
+    std::filesystem::copy_file(data / "position_leona_events.bin", dir.File("leona.bin"));
+    const std::string golden = dir.Read("events.bin");
+    const std::string leona = dir.Read("leona.bin");
+    const std::string line = std::to_string(samplerun::kLeonaLine);
+    std::string out;
+    ASSERT_EQ(samplerun::RunQuorvel(dir, samplerun::SampleFile("Tycho2.dat"),
+                                    December(10, 16) + "int StartAsteroidNumber " + line +
+                                        "\nint EndAsteroidNumber " + line +
+                                        "\nstring InputEventsFilePath events.bin\n"
+                                        "string OutputEventsFilePath events.bin\n",
+                                    out),
+              0)
+        << out;
+    EXPECT_EQ(dir.Read("events.bin"), golden.substr(0, 30) + std::string("\3\0\0\0", 4) +
+                                          leona.substr(34) + golden.substr(515) +
+                                          golden.substr(34, 481));
 }
 
 // One run's outputs never replace each other: an events file or a report that
