@@ -28,6 +28,7 @@ enum {
     kOverInput = 8,
     kOverOutput = 9,
     kOwnerAndModeLost = 10,
+    kRenameFailed = 11,
 };
 
 // A progress mark after every this many records.
@@ -52,6 +53,11 @@ int QVWriteEventData::CheckPath()
         pModule->Error(kOverInput, pFile->GetName() + "\n", nullptr);
         return kOverInput;
     }
+    // A file that can never be created is known before a search of hours.
+    if (!pFile->CanCreate()) {
+        pModule->Error(kCreateFailed, pFile->FailureText() + "\n", nullptr);
+        return kCreateFailed;
+    }
     return 0;
 }
 
@@ -65,7 +71,7 @@ int QVWriteEventData::WriteEvents(QVData* data)
         return kOverOutput;
     }
     if (!pFile->Open()) {
-        pModule->Error(kCreateFailed, "", nullptr);
+        pModule->Error(kCreateFailed, pFile->FailureText() + "\n", nullptr);
         return kCreateFailed;
     }
     QVEventData* events = data->GetEventData();
@@ -83,7 +89,7 @@ int QVWriteEventData::WriteEvents(QVData* data)
         }
     }
     if (!WriteHeader(inWindow)) {
-        pModule->Error(kHeaderFailed, "", nullptr);
+        pModule->Error(kHeaderFailed, pFile->FailureText() + "\n", nullptr);
         pFile->Close();
         return kHeaderFailed;
     }
@@ -95,7 +101,7 @@ int QVWriteEventData::WriteEvents(QVData* data)
     int written = 0;
     for (unsigned i = 0; i < events->Count; ++i) {
         if (!WriteEvent(events->GetEvent(i), written, windowStart, windowEnd)) {
-            pModule->Error(kEventFailed, "", nullptr);
+            pModule->Error(kEventFailed, pFile->FailureText() + "\n", nullptr);
             result = kEventFailed;
             break;
         }
@@ -105,11 +111,12 @@ int QVWriteEventData::WriteEvents(QVData* data)
     }
     // The last records reach the file only when it is closed.
     if (!pFile->Close() && result == 0) {
-        pModule->Error(kEventFailed, "", nullptr);
-        result = kEventFailed;
+        result = pFile->RenameFailed() ? kRenameFailed : kEventFailed;
+        pModule->Error(result, pFile->FailureText() + "\n", nullptr);
     } else if (!pFile->KeptOwnerAndMode()) {
         pModule->Warning(kOwnerAndModeLost, pFile->GetName() + "\n", nullptr);
     }
+    KeepRunOutput(pModule->GetParent(), *pFile);
     pModule->Message(kProgressEnd, "", nullptr);
     // A failed output leaves the earlier file: nothing has been written.
     if (result == 0) {
