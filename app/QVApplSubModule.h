@@ -29,12 +29,20 @@ inline bool IsRunInputFile(const ktzlib::KTZSubModule* parent, const ktzlib::KTZ
     return appl != nullptr && appl->IsRunInput(file);
 }
 
-// Takes file as an output of that run (QVModuleAppl::TakeOutput); false when
-// it would replace an output the run has written. True for a worker used on
-// its own.
+// Whether file may be written as an output of that run
+// (QVModuleAppl::TakeOutput); false when it would replace an output the run
+// has written. True for a worker used on its own.
 inline bool TakeRunOutput(const ktzlib::KTZSubModule* parent, const ktzlib::KTZFile& file) {
-    QVModuleAppl* appl = RunModuleAppl(parent);
+    const QVModuleAppl* appl = RunModuleAppl(parent);
     return appl == nullptr || appl->TakeOutput(file);
+}
+
+// Remembers file, just closed, as an output of that run
+// (QVModuleAppl::KeepOutput).
+inline void KeepRunOutput(const ktzlib::KTZSubModule* parent, const ktzlib::KTZFile& file) {
+    if (QVModuleAppl* appl = RunModuleAppl(parent)) {
+        appl->KeepOutput(file);
+    }
 }
 
 // A submodule serving the date window StartYear .. EndDay.

@@ -1,7 +1,5 @@
 #include "QVModuleAppl.h"
 
-#include <sys/stat.h>
-
 #include <iomanip>
 #include <sstream>
 
@@ -163,25 +161,18 @@ QVModuleAppl::InputKind QVModuleAppl::RunInputKind(const ktzlib::KTZFile& file) 
                                                                             : kNotInput;
 }
 
-bool QVModuleAppl::TakeOutput(const ktzlib::KTZFile& file) {
-    // The earlier outputs are closed by now; a device or a pipe is written in
-    // place and replaces nothing.
-    for (const std::string& path : takenOutputs) {
-        struct stat written;
-        if (::stat(path.c_str(), &written) == 0 && S_ISREG(written.st_mode)) {
-            writtenOutputs.emplace(written.st_dev, written.st_ino);
-        }
-    }
-    takenOutputs.clear();
-    std::uint32_t mode = 0;
+bool QVModuleAppl::TakeOutput(const ktzlib::KTZFile& file) const {
     std::uint64_t dev = 0;
     std::uint64_t ino = 0;
-    if (file.GetMode(mode) && S_ISREG(mode) && file.GetDev(dev) && file.GetIno(ino) &&
-        writtenOutputs.count({dev, ino}) != 0) {
-        return false;
+    return !(file.GetDev(dev) && file.GetIno(ino) && writtenOutputs.count({dev, ino}) != 0);
+}
+
+void QVModuleAppl::KeepOutput(const ktzlib::KTZFile& file) {
+    std::uint64_t dev = 0;
+    std::uint64_t ino = 0;
+    if (file.GetCommittedFile(dev, ino)) {
+        writtenOutputs.emplace(dev, ino);
     }
-    takenOutputs.push_back(file.GetName());
-    return true;
 }
 
 void QVModuleAppl::SetDefaultEndDate() {

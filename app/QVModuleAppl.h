@@ -94,12 +94,14 @@ public:
     // Whether the run traces one asteroid, which creates no events: a search
     // with AsteroidNumber 1 or more.
     bool IsTrace() const { return CalculationMode != 0 && AsteroidNumber >= 1; }
-    // Takes file as an output of this run, unless an output the run has
-    // written is the same regular file (device and inode, links followed), so
-    // that writing file would replace it: false then, and nothing is taken.
-    // Outputs are written one after another, each closed before the next is
-    // taken.
-    bool TakeOutput(const ktzlib::KTZFile& file);
+    // Whether file may be written as an output of this run: false when the
+    // file at its path now (links followed) is one this run has put in place
+    // (KeepOutput), which writing file would replace.
+    bool TakeOutput(const ktzlib::KTZFile& file) const;
+    // Remembers the file that the last Close of file put in place, known by
+    // the run's own descriptor of it: the same path replaced meanwhile by
+    // another run is no output of this one.
+    void KeepOutput(const ktzlib::KTZFile& file);
 
     QVAstOrbReadSubModule* pQVAstOrbReadSubModule;
     QVTychoReadSubModule* pQVTychoReadSubModule;
@@ -129,10 +131,7 @@ private:
     // "Parameter <key> assigned <value>\n" (status 3) as Info 11.
     void ReportParameter(int status, const char* key, const std::string& valueText);
 
-    // Paths of the outputs taken since the last TakeOutput looked at them;
-    // their device and inode are known only once they are written.
-    std::vector<std::string> takenOutputs;
-    // Device and inode of every output written that is a regular file.
+    // Device and inode of every file the run's outputs put in place.
     std::set<std::pair<std::uint64_t, std::uint64_t>> writtenOutputs;
 };
 

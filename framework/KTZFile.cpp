@@ -1,13 +1,15 @@
 #include "KTZFile.h"
 
-#include <linux/magic.h>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
 
+#include "KTZOutputTarget.h"
 #include "KTZWorkFile.h"
 
 namespace ktz {
@@ -32,63 +34,18 @@ bool WritesWhole(int mode) {
     return (flags & std::ios_base::out) && !(flags & (std::ios_base::app | std::ios_base::in));
 }
 
-// Links followed at the end of an output path before it counts as a loop.
-const int kMaxLinks = 40;
-
-// The part of path up to and with its last "/", "" when it has none.
-std::string DirectoryPrefix(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Where an output written whole goes: its path with the symbolic links at its
-// end followed. exists with status when a file is there, inPlace when the
-// output is written through its path as given instead of being replaced.
-struct OutputTarget {
-    std::string path;
-    bool exists = false;
-    struct stat status;
-    bool inPlace = false;
-};
-
-OutputTarget ResolveOutput(const std::string& name) {
-    OutputTarget target;
-    target.path = name;
-    for (int links = 0; links <= kMaxLinks; ++links) {
-        if (::lstat(target.path.c_str(), &target.status) != 0) {
-            // Nothing yet: a new file, or the one a dangling link names.
-            target.inPlace = errno != ENOENT;
-            return target;
-        }
-        if (!S_ISLNK(target.status.st_mode)) {
-            target.exists = true;
-            target.inPlace = !S_ISREG(target.status.st_mode);
-            return target;
-        }
-        // A link of /proc names an open descriptor (or the like): a file of
-        // /proc cannot be made, and the descriptor's file is the output.
-        const std::string prefix = DirectoryPrefix(target.path);
-        struct statfs directory;
-        char link[PATH_MAX];
-        const ssize_t length = ::readlink(target.path.c_str(), link, sizeof link);
-        if (::statfs(prefix.empty() ? "." : prefix.c_str(), &directory) != 0 ||
-            directory.f_type == PROC_SUPER_MAGIC || length <= 0 ||
-            length == static_cast<ssize_t>(sizeof link)) {
-            target.inPlace = true;
-            return target;
-        }
-        const std::string next(link, static_cast<std::size_t>(length));
-        target.path = next[0] == '/' ? next : prefix + next;
-    }
-    // A loop of links: the plain open reports it.
-    target.inPlace = true;
-    return target;
-}
-
 }  // namespace
 
 KTZFile::KTZFile(const std::string& path, int mode)
-    : stream(nullptr), name(path), openMode(mode), keptOwnerAndMode(true) {
+    : stream(nullptr),
+      name(path),
+      openMode(mode),
+      keptOwnerAndMode(true),
+      failure(0),
+      renameFailed(false),
+      committed(false),
+      committedDev(0),
+      committedIno(0) {
     // Attaching the buffer clears the bad state of a stream made without one.
     stream.rdbuf(&plainBuffer);
 }
@@ -103,42 +60,72 @@ KTZFile::~KTZFile() {
     Close();
 }
 
-bool KTZFile::IsOpen() const { return work || plainBuffer.is_open(); }
+bool KTZFile::IsOpen() const { return work || inPlace || plainBuffer.is_open(); }
 
 bool KTZFile::Open() {
     if (IsOpen()) {
         return false;
     }
+    failure = 0;
+    // Truncating the path at once would lose its earlier content to a run
+    // that fails while writing.
+    if (WritesWhole(openMode)) {
+        if (!OpenWhole()) {
+            return Fail();
+        }
+        stream.clear();
+        return true;
+    }
     // A directory opens for reading on this platform but reads nothing, which
     // would pass for an empty file; refuse it like any unreadable path.
     struct stat status;
     if (::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        stream.setstate(std::ios_base::failbit);
-        return false;
+        errno = EISDIR;
+        return Fail();
     }
-    const std::ios_base::openmode mode = static_cast<std::ios_base::openmode>(openMode);
-    // Truncating the path at once would lose its earlier content to a run
-    // that fails while writing.
-    if (WritesWhole(openMode)) {
-        const OutputTarget target = ResolveOutput(name);
-        if (!target.inPlace) {
-            const std::string prefix = DirectoryPrefix(target.path);
-            work = KTZWorkFile::Create(prefix.empty() ? "." : prefix,
-                                       target.path.substr(prefix.size()),
-                                       target.exists ? &target.status : nullptr, mode);
-            if (!work) {
-                stream.setstate(std::ios_base::failbit);
-                return false;
-            }
-            stream.rdbuf(work->Buffer());
-            return true;
-        }
-    }
-    if (plainBuffer.open(name, mode) == nullptr) {
-        stream.setstate(std::ios_base::failbit);
-        return false;
+    if (plainBuffer.open(name, static_cast<std::ios_base::openmode>(openMode)) == nullptr) {
+        return Fail();
     }
     stream.clear();
+    return true;
+}
+
+bool KTZFile::OpenWhole() {
+    const std::ios_base::openmode mode = static_cast<std::ios_base::openmode>(openMode);
+    KTZOutputTarget target = KTZOutputTarget::Resolve(name);
+    switch (target.kind) {
+    case KTZOutputTarget::kFailed:
+        errno = target.error;
+        return false;
+    case KTZOutputTarget::kNew:
+    case KTZOutputTarget::kRegular:
+        work = KTZWorkFile::Create(target, mode);
+        if (!work) {
+            return false;
+        }
+        stream.rdbuf(work->Buffer());
+        return true;
+    case KTZOutputTarget::kSpecial:
+        target.file.Reset(::openat(target.directory.Get(), target.name.c_str(),
+                                   O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC));
+        if (!target.file.IsOpen()) {
+            return false;
+        }
+        break;
+    case KTZOutputTarget::kDescriptor:
+        // What the process has printed to the descriptor comes first.
+        std::cout.flush();
+        std::fflush(nullptr);
+        break;
+    }
+    inPlace.reset(new __gnu_cxx::stdio_filebuf<char>(target.file.Get(), mode));
+    if (!inPlace->is_open()) {
+        inPlace.reset();
+        errno = EBADF;
+        return false;
+    }
+    target.file.Release();
+    stream.rdbuf(inPlace.get());
     return true;
 }
 
@@ -151,18 +138,65 @@ bool KTZFile::Close() {
     const bool writesOk =
         !(static_cast<std::ios_base::openmode>(openMode) & std::ios_base::out) || StreamOk();
     bool ok = false;
+    committed = false;
+    renameFailed = false;
+    keptOwnerAndMode = true;
     if (work) {
         ok = work->Commit(writesOk);
-        keptOwnerAndMode = !ok || work->KeptOwnerAndMode();
+        if (ok) {
+            keptOwnerAndMode = work->KeptOwnerAndMode();
+            committed = true;
+            committedDev = work->CommittedStatus().st_dev;
+            committedIno = work->CommittedStatus().st_ino;
+        } else if (writesOk && failure == 0) {
+            failure = errno;
+            renameFailed = work->RenameFailed();
+        }
         DropWorkFile();
     } else {
-        ok = plainBuffer.close() != nullptr && writesOk;
-        keptOwnerAndMode = true;
+        std::basic_filebuf<char>& buffer = inPlace ? *inPlace : plainBuffer;
+        ok = buffer.close() != nullptr && writesOk;
+        if (!ok && failure == 0) {
+            failure = errno;
+        }
+        DropWorkFile();
     }
     if (!ok) {
         stream.setstate(std::ios_base::failbit);
     }
     return ok;
+}
+
+bool KTZFile::CanCreate() {
+    if (!WritesWhole(openMode) || IsOpen()) {
+        return true;
+    }
+    KTZOutputTarget target = KTZOutputTarget::Resolve(name);
+    if (target.kind == KTZOutputTarget::kFailed) {
+        failure = target.error;
+        return false;
+    }
+    if (target.kind == KTZOutputTarget::kNew || target.kind == KTZOutputTarget::kRegular) {
+        // Made and, unused, removed again.
+        if (!KTZWorkFile::Create(target, static_cast<std::ios_base::openmode>(openMode))) {
+            failure = errno;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string KTZFile::FailureText() const {
+    return name + ": " + (failure != 0 ? std::strerror(failure) : "unknown error");
+}
+
+bool KTZFile::GetCommittedFile(std::uint64_t& dev, std::uint64_t& ino) const {
+    if (!committed) {
+        return false;
+    }
+    dev = committedDev;
+    ino = committedIno;
+    return true;
 }
 
 bool KTZFile::IsSameFile(const std::string& path) const {
@@ -178,9 +212,26 @@ bool KTZFile::IsSameFile(const std::string& path) const {
 void KTZFile::DropWorkFile() {
     stream.rdbuf(&plainBuffer);
     work.reset();
+    inPlace.reset();
 }
 
-bool KTZFile::StreamOk() const { return !stream.fail(); }
+bool KTZFile::Fail() {
+    if (failure == 0) {
+        failure = errno;
+    }
+    stream.setstate(std::ios_base::failbit);
+    return false;
+}
+
+bool KTZFile::StreamOk() {
+    if (!stream.fail()) {
+        return true;
+    }
+    if (failure == 0) {
+        failure = errno;
+    }
+    return false;
+}
 
 bool KTZFile::Exists() const {
     struct stat status;

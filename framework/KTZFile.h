@@ -2,6 +2,7 @@
 #define KTZFILE_H
 
 #include <cstdint>
+#include <ext/stdio_filebuf.h>
 #include <fstream>
 #include <ios>
 #include <istream>
@@ -17,15 +18,16 @@ class KTZWorkFile;
 // closed; Open and Close move it between closed and open. No operation
 // throws or prints: failures are reported by the boolean result alone.
 //
-// A file opened to be written whole (out without append) is written to a
-// work file (KTZWorkFile) beside the file its path names, the symbolic links
-// at its end followed, when that is a regular file or does not exist yet;
-// Close renames the work file over it only when every write and the close
-// succeeded, with the replaced file's owner, group and mode; otherwise the
-// work file is removed and whatever was there stays as it was. Every link
-// stays as it was. A device, a pipe, a terminal, or a path naming an open
-// descriptor (a link of /proc, such as /dev/stdout or /dev/fd/N lead to) is
-// written in place.
+// A file opened to be written whole (out without append) replaces a file
+// only where a plain open for writing of its path would have written it
+// (KTZOutputTarget finds it): a new or a regular file is written to a work
+// file (KTZWorkFile) beside it, which Close renames over it only when every
+// write and the close succeeded, with the replaced file's owner, group, mode
+// and extended attributes; otherwise the work file is removed and whatever
+// was there stays as it was. Every link stays as it was. A device, a pipe or
+// another process's descriptor is written in place, and a path naming one of
+// the process's own descriptors (/dev/stdout, /dev/fd/N) through that
+// descriptor, at its position and with its flags.
 //
 // The status queries call stat() on the stored path (following symbolic
 // links; the file need not be open). When stat fails they return false and
@@ -56,6 +58,21 @@ public:
     // and returns whether the close, its final flush included, succeeded and,
     // for an output, every write before it and its renaming into place.
     bool Close();
+
+    // For an output written whole, whether Open could write it now: the path
+    // is resolved as Open resolves it and, for a file to create or replace,
+    // its work file is made and removed again; nothing else changes. True
+    // for other modes.
+    bool CanCreate();
+
+    // The path and why the last Open, write, CanCreate or Close failed, as
+    // "<path>: <the system's reason>".
+    std::string FailureText() const;
+    // Whether the last Close failed only at renaming its work file into place.
+    bool RenameFailed() const { return renameFailed; }
+    // Device and inode of the file the last Close put in place of the path;
+    // false when it replaced nothing (written in place, or it failed).
+    bool GetCommittedFile(std::uint64_t& dev, std::uint64_t& ino) const;
 
     // True when path names this file: the same path, or a file of the same
     // device and inode (links followed).
@@ -90,24 +107,35 @@ public:
 
 protected:
     // True unless the stream's failure or fatal-error flag is set (end of
-    // file alone is no failure).
-    bool StreamOk() const;
+    // file alone is no failure); the first failure's reason is kept.
+    bool StreamOk();
 
-    // Over the buffer of the work file while there is one, else over
-    // plainBuffer.
+    // Over the buffer of the work file or of the descriptor written in
+    // place while there is one, else over plainBuffer.
     std::iostream stream;
 
 private:
+    // Opens an output written whole; false with failure set.
+    bool OpenWhole();
     // Puts the stream back on plainBuffer and drops the work file (removing
-    // it unless committed).
+    // it unless committed) and the descriptor written in place.
     void DropWorkFile();
+    // Fails the stream, keeping errno as the failure's reason; false.
+    bool Fail();
 
     const std::string name;
     const int openMode;
     std::filebuf plainBuffer;
-    // While an output written whole is open: its work file.
+    // While an output written whole is open: its work file, or the
+    // descriptor it is written through in place.
     std::unique_ptr<KTZWorkFile> work;
+    std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> inPlace;
     bool keptOwnerAndMode;
+    int failure;
+    bool renameFailed;
+    bool committed;
+    std::uint64_t committedDev;
+    std::uint64_t committedIno;
 };
 
 }  // namespace ktzlib

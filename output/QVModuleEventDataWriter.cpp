@@ -7,9 +7,9 @@ namespace {
 
 const char* const kMessages[] = {
     "No error\n",                      // 0
-    "Can't create events file.\n",     // 1
-    "Can't write header.\n",           // 2
-    "Can't write event.\n",            // 3
+    "Can't create events file.",       // 1 the extra text names the file and why
+    "Can't write header.",             // 2 the extra text names the file and why
+    "Can't write event.",              // 3 the extra text names the file and why
     "Start writing events file.",      // 4
     "Events file has been written.",   // 5
     "*",                               // 6
@@ -21,6 +21,7 @@ const char* const kMessages[] = {
     "Can't write events file over the input events file of a trace, which finds no events:",
     "Can't write events file over the input events file, whose events outside the date window "
     "would be lost:",
+    "Can't rename the written events file into place:",  // 13 the extra text names it and why
 };
 const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 

@@ -7,9 +7,9 @@ namespace {
 
 const char* const kMessages[] = {
     "No error\n",                          // 0
-    "Can't create position file.\n",       // 1
-    "Can't write header.\n",               // 2
-    "Can't write event.\n",                // 3
+    "Can't create position file.",         // 1 the extra text names the file and why
+    "Can't write header.",                 // 2 the extra text names the file and why
+    "Can't write event.",                  // 3 the extra text names the file (or site) and why
     "Start writing positions file.",       // 4
     "Position files has been written.",    // 5
     "*",                                   // 6
@@ -17,6 +17,7 @@ const char* const kMessages[] = {
     "Can't write position file over an input of this run:",  // 8 the extra text names the file
     "Can't write position file over an output of this run:",  // 9 the extra text names the file
     "The replaced file's owner, group or mode could not be kept:",  // 10 the extra text names it
+    "Can't rename the written position file into place:",  // 11 the extra text names it and why
 };
 const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 

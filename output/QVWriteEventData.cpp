@@ -30,6 +30,7 @@ enum {
     kOwnerAndModeLost = 10,
     kOverTraceInput = 11,
     kOverWiderInput = 12,
+    kRenameFailed = 13,
 };
 
 // A progress mark after every this many records.
@@ -50,19 +51,25 @@ QVWriteEventData::~QVWriteEventData()
 
 int QVWriteEventData::CheckPath()
 {
-    const QVModuleAppl* appl = RunModuleAppl(pModule->GetParent());
-    if (appl == nullptr) {
-        return 0;
+    if (const QVModuleAppl* appl = RunModuleAppl(pModule->GetParent())) {
+        switch (appl->RunInputKind(*pFile)) {
+        case QVModuleAppl::kOtherInput:
+            return Refuse(kOverInput);
+        case QVModuleAppl::kEventsInput:
+            // Written whole, the events file read takes back its events with
+            // the ones found; a trace finds none and would empty it.
+            if (appl->IsTrace()) {
+                return Refuse(kOverTraceInput);
+            }
+            break;
+        case QVModuleAppl::kNotInput:
+            break;
+        }
     }
-    switch (appl->RunInputKind(*pFile)) {
-    case QVModuleAppl::kOtherInput:
-        return Refuse(kOverInput);
-    case QVModuleAppl::kEventsInput:
-        // Written whole, the events file read takes back its events with the
-        // ones found; a trace finds none and would empty it.
-        return appl->IsTrace() ? Refuse(kOverTraceInput) : 0;
-    case QVModuleAppl::kNotInput:
-        break;
+    // A file that can never be created is known before a search of hours.
+    if (!pFile->CanCreate()) {
+        pModule->Error(kCreateFailed, pFile->FailureText() + "\n", nullptr);
+        return kCreateFailed;
     }
     return 0;
 }
@@ -92,7 +99,7 @@ int QVWriteEventData::WriteEvents(QVData* data)
         return Refuse(kOverOutput);
     }
     if (!pFile->Open()) {
-        pModule->Error(kCreateFailed, "", nullptr);
+        pModule->Error(kCreateFailed, pFile->FailureText() + "\n", nullptr);
         return kCreateFailed;
     }
     QVEventData* events = data->GetEventData();
@@ -110,7 +117,7 @@ int QVWriteEventData::WriteEvents(QVData* data)
         }
     }
     if (!WriteHeader(inWindow)) {
-        pModule->Error(kHeaderFailed, "", nullptr);
+        pModule->Error(kHeaderFailed, pFile->FailureText() + "\n", nullptr);
         pFile->Close();
         return kHeaderFailed;
     }
@@ -122,7 +129,7 @@ int QVWriteEventData::WriteEvents(QVData* data)
     int written = 0;
     for (unsigned i = 0; i < events->Count; ++i) {
         if (!WriteEvent(events->GetEvent(i), written, windowStart, windowEnd)) {
-            pModule->Error(kEventFailed, "", nullptr);
+            pModule->Error(kEventFailed, pFile->FailureText() + "\n", nullptr);
             result = kEventFailed;
             break;
         }
@@ -132,11 +139,12 @@ int QVWriteEventData::WriteEvents(QVData* data)
     }
     // The last records reach the file only when it is closed.
     if (!pFile->Close() && result == 0) {
-        pModule->Error(kEventFailed, "", nullptr);
-        result = kEventFailed;
+        result = pFile->RenameFailed() ? kRenameFailed : kEventFailed;
+        pModule->Error(result, pFile->FailureText() + "\n", nullptr);
     } else if (!pFile->KeptOwnerAndMode()) {
         pModule->Warning(kOwnerAndModeLost, pFile->GetName() + "\n", nullptr);
     }
+    KeepRunOutput(pModule->GetParent(), *pFile);
     pModule->Message(kProgressEnd, "", nullptr);
     // A failed output leaves the earlier file: nothing has been written.
     if (result == 0) {

@@ -31,7 +31,8 @@ public:
 
     // 0, or after its Error line naming the path: 8 the path is an input of
     // the run other than its events file, 11 it is the events file of a
-    // trace, which holds no events to write back. The run asks this before
+    // trace, which holds no events to write back, 1 the file can never be
+    // created (the line gives the system's reason). The run asks this before
     // it reads, so as not to find it only at the end.
     int CheckPath();
     // 0, or 12 after its Error line naming the path when the path is the
@@ -41,9 +42,10 @@ public:
     int CheckKeeps(int droppedRecords);
     // Writes the event array of data (after QVEventData::MakeArray).
     // Returns 0, 1 the file cannot be created, 2 the header cannot be
-    // written, 3 a record or the close cannot be written, 8 or 11 as
-    // CheckPath, 9 an output the run has written is that file (nothing
-    // written). On failure an earlier file at the path stays as it was, and no
+    // written, 3 a record or the close cannot be written, 13 the written
+    // file cannot be renamed into place, 8 or 11 as CheckPath, 9 an output
+    // the run has written is that file (nothing written); every Error line
+    // names the file and the system's reason. On failure an earlier file at the path stays as it was, and no
     // line says the file has been written; a replaced file whose owner, group
     // or mode cannot be kept gets a warning.
     int WriteEvents(QVData* data);

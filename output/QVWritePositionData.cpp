@@ -29,6 +29,7 @@ enum {
     kOverInput = 8,
     kOverOutput = 9,
     kOwnerAndModeLost = 10,
+    kRenameFailed = 11,
 };
 
 // The report formats in the order they are written: output-type bit and
@@ -72,7 +73,7 @@ int QVWritePositionData::WritePositions(QVData* data)
     int result = 0;
     for (unsigned i = 0; i < sites->Count; ++i) {
         if (WritePosition(sites->GetPos(i), identity) != 0) {
-            pModule->Error(kWriteFailed, "", nullptr);
+            pModule->Error(kWriteFailed, "position " + sites->GetPos(i)->Name + "\n", nullptr);
             result = kWriteFailed;
         }
         pModule->Message(kProgressMark, "", nullptr);
@@ -121,7 +122,10 @@ int QVWritePositionData::WritePosition(QVPos* site, const std::string& identity)
             continue;
         }
         if (!local || !file.Open()) {
-            pModule->Error(kCreateFailed, "", nullptr);
+            pModule->Error(kCreateFailed,
+                           (local ? file.FailureText() : file.GetName() + ": not a plain file name") +
+                               "\n",
+                           nullptr);
             if (result == 0) {
                 result = kCreateFailed;
             }
@@ -136,13 +140,15 @@ int QVWritePositionData::WritePosition(QVPos* site, const std::string& identity)
         // The last text reaches the file only when it is closed.
         const bool closed = file.Close();
         if (written != 0 || !closed) {
-            pModule->Error(kWriteFailed, "", nullptr);
+            const int failed = written == 0 && file.RenameFailed() ? kRenameFailed : kWriteFailed;
+            pModule->Error(failed, file.FailureText() + "\n", nullptr);
             if (result == 0) {
-                result = kWriteFailed;
+                result = failed;
             }
         } else if (!file.KeptOwnerAndMode()) {
             pModule->Warning(kOwnerAndModeLost, file.GetName() + "\n", nullptr);
         }
+        KeepRunOutput(pModule->GetParent(), file);
     }
     return result;
 }

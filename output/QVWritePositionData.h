@@ -36,8 +36,9 @@ public:
     int WritePositions(QVData* data);
     // The files of one site; 0 also when it has no point events (then a
     // warning and no file). 1 a file cannot be created, 3 one cannot be
-    // written (its close included), 8 one is an input of the run, 9 one
-    // would replace an output the run has written (neither written); the
+    // written (its close included), 11 one cannot be renamed into place, 8
+    // one is an input of the run, 9 one would replace an output the run has
+    // written (neither written); each Error line names the file and why; the
     // first failure is kept, later files are still tried. A file that fails
     // leaves an earlier file of its name as it was; one that replaces a file
     // whose owner, group or mode it cannot keep gets a warning.

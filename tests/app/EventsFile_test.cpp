@@ -23,6 +23,8 @@
 #include "QVWriteEventData.h"
 #include "QVData.h"
 #include "QVEventData.h"
+#include "support/OrdinaryUser.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -368,7 +370,8 @@ TEST_F(EventsFileTest, FilesThatCannotBeOpenedOrWrittenFail)
     QVData data;
     AddSpec(data.GetEventData(), kGolden[0]);
     EXPECT_EQ(Write(data, Path("missing-dir/out.bin")), 1);
-    EXPECT_EQ(log, "ERROR: QVModuleEventDataWriter Can't create events file.\n");
+    EXPECT_EQ(log, "ERROR: QVModuleEventDataWriter Can't create events file. " +
+                       Path("missing-dir/out.bin") + ": No such file or directory\n");
 
     QVData none;
     EXPECT_EQ(Read(none, Path("missing.bin")), 1);
@@ -384,7 +387,8 @@ TEST_F(EventsFileTest, FilesThatCannotBeOpenedOrWrittenFail)
     ASSERT_EQ(access("/dev/full", W_OK), 0);
     EXPECT_EQ(Write(many, "/dev/full"), 3);
     // No line then says the file has been written.
-    const std::string failed = "*ERROR: QVModuleEventDataWriter Can't write event.\n\n";
+    const std::string failed =
+        "*ERROR: QVModuleEventDataWriter Can't write event. /dev/full: No space left on device\n\n";
     EXPECT_EQ(log.substr(log.size() - std::min(log.size(), failed.size())), failed) << log;
     // One record fits the stream's buffer: the device refuses it only at
     // the close.
@@ -392,6 +396,31 @@ TEST_F(EventsFileTest, FilesThatCannotBeOpenedOrWrittenFail)
     AddSpec(one.GetEventData(), kGolden[0]);
     EXPECT_EQ(Write(one, "/dev/full"), 3);
     EXPECT_EQ(log, kWriterStart + "1" + kWindowText + failed);
+}
+
+// A file the run may write but not rename over (one of a sticky directory's
+// owner): the failed rename is named as such, and the file stays.
+TEST_F(EventsFileTest, AFailedRenameIsToldAsSuch)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make the directory's owner another user";
+    }
+    ScratchDir shared;
+    ASSERT_EQ(::chmod(shared.Path().c_str(), 01777), 0);
+    const std::string path = shared.Write("events.bin", "earlier\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    QVData data;
+    AddSpec(data.GetEventData(), kGolden[0]);
+    const int status = RunAsOrdinaryUser([&] {
+        if (Write(data, path) != 13) return 1;
+        return log == kWriterStart + "1" + kWindowText +
+                              "*ERROR: QVModuleEventDataWriter Can't rename the written events "
+                              "file into place: " + path + ": Operation not permitted\n\n"
+                   ? 0
+                   : 2;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(shared.Read("events.bin"), "earlier\n");
 }
 
 // Damaged files: every one is refused with its messages, never read past

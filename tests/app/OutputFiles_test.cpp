@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,15 +49,19 @@ std::string December(int first, int last) {
            "\nint EndYear 2023\nint EndMonth 12\nint EndDay " + std::to_string(last) + "\n";
 }
 
-const char kEventsFailedAtClose[] =
-    "INFO: QVModuleEventDataWriter Start writing events file. 1 records. "
-    "Start data 2023/12/12 End data 2023/12/12.\n"
-    "*ERROR: QVModuleEventDataWriter Can't write event.\n"
-    "\n";
+// The end of a run whose one event fails at the close of file, for reason.
+std::string EventsFailedAtClose(const std::string& file, const std::string& reason) {
+    return "INFO: QVModuleEventDataWriter Start writing events file. 1 records. "
+           "Start data 2023/12/12 End data 2023/12/12.\n"
+           "*ERROR: QVModuleEventDataWriter Can't write event. " + file + ": " + reason + "\n\n";
+}
 
 const char kPositionsStart[] =
     "INFO: QVModuleEventPosWriter Start writing positions file. 1 records.\n";
-const char kPositionFailed[] = "ERROR: QVModuleEventPosWriter Can't write event.\n";
+const char kPositionFailed[] = "ERROR: QVModuleEventPosWriter Can't write event. ";
+// The line that fails the site Taranto.
+const char kTarantoFailed[] =
+    "ERROR: QVModuleEventPosWriter Can't write event. position Taranto\n";
 // The end of the positions step once a report has failed: no line says the
 // files have been written.
 const char kPositionsFailedEnd[] = "*\n";
@@ -105,7 +110,8 @@ TEST_F(OutputFilesTest, OneEventThatFailsAtTheCloseFailsTheRun) {
     const ProgramRun run =
         RunProject(std::string(kPositionRun) + "string OutputEventsFilePath /dev/full\n");
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(EndsWith(run.output, kEventsFailedAtClose)) << run.output;
+    EXPECT_TRUE(EndsWith(run.output, EventsFailedAtClose("/dev/full", "No space left on device")))
+        << run.output;
 }
 
 // A file-size limit cuts each output (the events file is 529 bytes, the
@@ -128,11 +134,13 @@ TEST_F(OutputFilesTest, EarlierOutputsSurviveARunThatFailsWhileWriting) {
         report = RunProject(std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
     }
     EXPECT_EQ(events.status, 2);
-    EXPECT_TRUE(EndsWith(events.output, kEventsFailedAtClose)) << events.output;
+    EXPECT_TRUE(EndsWith(events.output, EventsFailedAtClose("events.bin", "File too large")))
+        << events.output;
     EXPECT_EQ(dir.Read("events.bin"), earlierEvents);
     EXPECT_EQ(report.status, 2);
     EXPECT_TRUE(EndsWith(report.output, std::string(kPositionsStart) + kPositionFailed +
-                                            kPositionFailed + kPositionsFailedEnd))
+                                            "Taranto.txt: File too large\n" + kTarantoFailed +
+                                            kPositionsFailedEnd))
         << report.output;
     EXPECT_EQ(dir.Read("Taranto.txt"), "earlier report\n");
     EXPECT_EQ(Entries(), files);
@@ -158,7 +166,14 @@ TEST_F(OutputFilesTest, AnOwnerThatCannotBeKeptIsNamedInAWarning) {
     ASSERT_TRUE(GiveToOrdinaryUser(dir.Path().string()));
     dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n" +
                               "string OutputEventsFilePath events.bin\n");
-    const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), nullptr, [] {
+    // The build tree may lie where the user cannot reach it (a clone under
+    // /root): the user runs a copy in its own directory.
+    const std::string program = dir.File("quorvel");
+    std::filesystem::copy_file(QUORVEL_EXE, program);
+    if (RunAsOrdinaryUser([&] { return ::access(program.c_str(), X_OK) == 0 ? 0 : 1; }) != 0) {
+        GTEST_SKIP() << "the ordinary user cannot reach " << program;
+    }
+    const ProgramRun run = RunProgram(program, {"p.config"}, dir.Path().string(), nullptr, [] {
         if (!BecomeOrdinaryUser()) {
             ::_exit(126);
         }
@@ -221,7 +236,7 @@ TEST_F(OutputFilesTest, AnOutputThatIsAnInputOfTheRunIsRefused) {
         EndsWith(run.output, std::string(kPositionsStart) +
                                  "ERROR: QVModuleEventPosWriter Can't write position file over an "
                                  "input of this run: Taranto.txt\n" +
-                                 kPositionFailed + kPositionsFailedEnd))
+                                 kTarantoFailed + kPositionsFailedEnd))
         << run.output;
     EXPECT_EQ(dir.Read("Taranto.txt"), kTaranto);
 }
@@ -334,7 +349,7 @@ TEST_F(OutputFilesTest, OutputsOfOneRunNeverReplaceEachOther) {
     EXPECT_NE(run.output.find(std::string("Start writing positions file. 2 records.\n") +
                               "*ERROR: QVModuleEventPosWriter Can't write position file over an "
                               "output of this run: Taranto.txt\n" +
-                              kPositionFailed),
+                              kTarantoFailed),
               std::string::npos)
         << run.output;
     EXPECT_EQ(dir.Read("Lecce.txt").rfind("Observation point: Lecce EMail: ", 0), 0u);
@@ -352,6 +367,82 @@ TEST_F(OutputFilesTest, OutputsOfOneRunNeverReplaceEachOther) {
               std::string::npos)
         << run.output;
     EXPECT_EQ(dir.Read("Taranto.txt").rfind(report, 0), 0u);
+}
+
+// An events file that can never be created is found before anything is
+// read, not after a search of hours; the line names it and the reason.
+TEST_F(OutputFilesTest, AnEventsFileThatCannotBeCreatedIsFoundAtOnce) {
+    ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("loop.b", dir.File("loop.a").c_str()), 0);
+    ASSERT_EQ(::symlink("loop.a", dir.File("loop.b").c_str()), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"missing/events.bin", "No such file or directory"},
+        {"sub", "Is a directory"},
+        {std::string(256, 'n'), "File name too long"},
+        {"loop.a", "Too many levels of symbolic links"},
+        {"/dev/fd/987", "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run =
+            RunProject(std::string(kPositionRun) + "string OutputEventsFilePath " + c.path + "\n");
+        EXPECT_EQ(run.status, 2) << c.path;
+        EXPECT_TRUE(EndsWith(run.output, "ERROR: QVModuleEventDataWriter Can't create events file. " +
+                                             c.path + ": " + c.reason + "\n"))
+            << run.output;
+        EXPECT_EQ(run.output.find("Start reading"), std::string::npos) << run.output;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("sub")));
+}
+
+// An events file written to standard output goes through the run's own
+// descriptor: a log opened for appending keeps its earlier lines, and the
+// print-outs before the events stay before them.
+TEST_F(OutputFilesTest, EventsToStandardOutputKeepWhatTheLogHeld) {
+    const std::string earlier(8000, 'e');
+    dir.Write("run.log", earlier + "\n");
+    dir.Write("p.config", std::string(kPositionRun) + "string OutputEventsFilePath /dev/stdout\n");
+    const std::string command = "'" QUORVEL_EXE "' p.config >> run.log";
+    const ProgramRun run = RunProgram("/bin/sh", {"-c", command}, dir.Path().string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string log = dir.Read("run.log");
+    EXPECT_EQ(log.rfind(earlier + "\n", 0), 0u);
+    const std::string events = dir.Read("leona.bin");
+    const std::size_t at = log.find(events);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(log.find("Start writing events file."), std::string::npos);
+    EXPECT_LT(log.find("Parameter OutputEventsFilePath"), at);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"astorb.dat", "de405.bin", "leona.bin",
+                                                   "p.config", "quorvel.config", "run.log",
+                                                   "stars.dat"}));
+}
+
+// Every output reaches the disk before it is renamed into place, and the
+// directory after: a crash right after a run leaves one version or the other.
+TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRename) {
+    if (RunProgram("/bin/sh", {"-c", "strace -f -qq -o /dev/null /bin/true"}, "/").status != 0) {
+        GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
+    }
+    dir.Write("sites.txt", kTaranto);
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n" +
+                              "string OutputEventsFilePath events.bin\n");
+    const std::string command =
+        "env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -qq -o trace.log "
+        "-e trace=fsync,fdatasync,rename,renameat,renameat2 '" QUORVEL_EXE "' p.config";
+    const ProgramRun run = RunProgram("/bin/sh", {"-c", command}, dir.Path().string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    // Each rename of a work file has an fsync before it and one after it.
+    std::istringstream trace(dir.Read("trace.log"));
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(trace, line);) {
+        calls.push_back(line.substr(0, line.find('(')) +
+                        (line.find(".quorvel-") != std::string::npos ? " work" : ""));
+    }
+    const std::vector<std::string> one = {"fsync", "renameat work", "fsync"};
+    const std::vector<std::string> expected = {one[0], one[1], one[2], one[0], one[1], one[2]};
+    EXPECT_EQ(calls, expected) << dir.Read("trace.log");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "KTZModule.h"
+#include "KTZOStrFile.h"
 #include "QVAstOrbReadSubModule.h"
 #include "QVCalcSubModule.h"
 #include "QVConfig.h"
@@ -24,6 +25,7 @@
 #include "support/ScratchDir.h"
 
 using ktz::ktzlib::KTZModule;
+using ktz::ktzlib::KTZOStrFile;
 using ktz::ktzlib::KTZSubModule;
 using ktz::ktzquorvel::QVConfig;
 using ktz::ktzquorvel::QVModuleAppl;
@@ -179,6 +181,34 @@ TEST(QVModuleApplTest, SubmodulesDropTheirWarningCodesOnly) {
     EXPECT_EQ(Captured([&] { return calc.Info(4, "", nullptr); }), "INFO: Worker 4\n");
     EXPECT_EQ(Captured([&] { return calc.Warning(3, "", nullptr); }), "WARNING: Worker 3\n");
     EXPECT_EQ(Captured([&] { return calc.Warning(15, "", nullptr); }), "WARNING: Worker 15\n");
+}
+
+// The run knows its outputs by the files it put in place: the same path
+// replaced meanwhile by another run (a concurrent run in the same directory)
+// is no output of this one, while the run's own file is one by any path.
+TEST(QVModuleApplTest, OutputsAreTheFilesTheRunPutInPlace) {
+    ScratchDir dir;
+    std::unique_ptr<QVModuleAppl> root(NewRoot());
+    auto writeReport = [&](const std::string& path) {
+        KTZOStrFile file(path);
+        EXPECT_TRUE(root->TakeOutput(file)) << path;
+        EXPECT_TRUE(file.Open() && file.Write("report\n") && file.Close()) << path;
+        root->KeepOutput(file);
+    };
+    writeReport(dir.File("Taranto.txt"));
+    // Another run replaces Taranto.txt with a file of its own at once.
+    const std::string other = dir.Write("other.txt", "another run's report\n");
+    ASSERT_EQ(::rename(other.c_str(), dir.File("Taranto.txt").c_str()), 0);
+    EXPECT_TRUE(root->TakeOutput(KTZOStrFile(dir.File("Taranto.txt"))));
+    writeReport(dir.File("Lecce.txt"));
+    EXPECT_TRUE(root->TakeOutput(KTZOStrFile(dir.File("Taranto.txt"))));
+    EXPECT_FALSE(root->TakeOutput(KTZOStrFile(dir.File("Lecce.txt"))));
+    EXPECT_FALSE(root->TakeOutput(KTZOStrFile(dir.Path().string() + "/./Lecce.txt")));
+    // A failed output puts nothing in place.
+    KTZOStrFile failed(dir.File("missing/x.txt"));
+    EXPECT_FALSE(failed.Open());
+    root->KeepOutput(failed);
+    EXPECT_TRUE(root->TakeOutput(KTZOStrFile(dir.File("Taranto.txt"))));
 }
 
 TEST(QVModuleApplTest, MessageTable) {

@@ -1,13 +1,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -182,26 +187,27 @@ TEST(KTZFileTest, WholeOutputReplacesThePathOnlyWhenClosed) {
     EXPECT_EQ(dir.Read("out.txt"), "new\n");
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.txt"});
 
-    // A new file gets the permissions a plain open would give it.
+    // A new file appears only at the close, with the permissions a plain
+    // open would give it; its work file is its owner's alone until then.
     const mode_t savedMask = ::umask(022);
     KTZOBinFile fresh(dir.File("fresh.bin"));
     ASSERT_TRUE(fresh.Open());
+    ASSERT_TRUE(fresh.Write("secret\n", 7));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("fresh.bin")));
+    const std::vector<std::string> writing = Entries(dir.Path());
+    ASSERT_EQ(writing.size(), 2u);
+    EXPECT_EQ(Permissions(dir.File(writing[0])), 0600u);
     EXPECT_TRUE(fresh.Close());
     ::umask(savedMask);
     EXPECT_EQ(Permissions(dir.File("fresh.bin")), 0644u);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"fresh.bin", "out.txt"}));
 }
 
 // An output path that is a symbolic link (or a chain of them) names the file
-// that is replaced; every link stays as it was. A link of /proc, such as
-// /dev/fd/N leads to, names an open descriptor, whose file is written in
-// place.
+// that is replaced, and only at the close; every link stays as it was.
 TEST(KTZFileTest, LinksAreFollowedAndStayAsTheyWere) {
     ScratchDir dir;
     ASSERT_EQ(::mkdir(dir.File("store").c_str(), 0755), 0);
-    const std::string held = dir.Write("held.bin", "earlier descriptor file\n");
-    const int fd = ::open(held.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    const std::string fdName = std::to_string(fd);
     struct Case {
         std::string link;
         std::string to;
@@ -213,8 +219,6 @@ TEST(KTZFileTest, LinksAreFollowedAndStayAsTheyWere) {
         {"store/up.bin", "../store/./events-2024.bin", "store/events-2024.bin"},
         {"absolute.bin", dir.File("store/abs.bin"), "store/abs.bin"},
         {"dangling.bin", "store/new.bin", "store/new.bin"},
-        {"fd.bin", "/dev/fd/" + fdName, "held.bin"},
-        {"proc.bin", "/proc/self/fd/" + fdName, "held.bin"},
     };
     dir.Write("store/events-2024.bin", "earlier store\n");
     dir.Write("store/abs.bin", "earlier absolute\n");
@@ -222,97 +226,333 @@ TEST(KTZFileTest, LinksAreFollowedAndStayAsTheyWere) {
         ASSERT_EQ(::symlink(c.to.c_str(), dir.File(c.link).c_str()), 0) << c.link;
     }
     for (const Case& c : cases) {
+        const bool existed = std::filesystem::exists(dir.File(c.written));
+        const std::string earlier = dir.Read(c.written);
         const std::string content = "new through " + c.link + "\n";
         KTZOBinFile out(dir.File(c.link));
         ASSERT_TRUE(out.Open()) << c.link;
         ASSERT_TRUE(out.Write(content.data(), static_cast<std::uint32_t>(content.size())));
+        EXPECT_EQ(std::filesystem::exists(dir.File(c.written)), existed) << c.link;
+        EXPECT_EQ(dir.Read(c.written), earlier) << c.link;
         EXPECT_TRUE(out.Close()) << c.link;
         EXPECT_EQ(dir.Read(c.written), content) << c.link;
     }
-    ::close(fd);
     for (const Case& c : cases) {
         char target[4096];
         const ssize_t length = ::readlink(dir.File(c.link).c_str(), target, sizeof target);
         EXPECT_EQ(length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "", c.to)
             << c.link;
     }
-    EXPECT_EQ(Entries(dir.Path()),
-              (std::vector<std::string>{"absolute.bin", "chain.bin", "dangling.bin", "events.bin",
-                                        "fd.bin", "held.bin", "proc.bin", "store"}));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"absolute.bin", "chain.bin",
+                                                             "dangling.bin", "events.bin",
+                                                             "store"}));
     EXPECT_EQ(Entries(dir.File("store")),
               (std::vector<std::string>{"abs.bin", "events-2024.bin", "new.bin", "up.bin"}));
 }
 
-// Under a umask without owner write, an ordinary user's new file is written
-// all the same and gets the mode a plain open gives it; a replaced file of
-// its own keeps its mode, a read-only one included.
-TEST(KTZFileTest, UmaskWithoutOwnerWriteStillWritesAsAnOrdinaryUser) {
+// A link is followed from the directory it lives in, so a target that would
+// make the joined path longer than the system allows still names the file,
+// which is replaced at the close like any other, never truncated at the open.
+TEST(KTZFileTest, LinkBeyondThePathLimitIsReplacedAtTheClose) {
+    ScratchDir dir;
+    std::string deep = dir.Path().string();
+    while (deep.size() < 3900) {
+        deep += "/" + std::string(200, 'd');
+        ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+    }
+    const std::string file = deep + "/f.bin";
+    std::ofstream(file) << "earlier\n";
+    std::string target;
+    while (target.size() < 400) {
+        target += "./";
+    }
+    target += "f.bin";
+    ASSERT_EQ(::symlink(target.c_str(), (deep + "/l").c_str()), 0);
+    KTZOStrFile out(deep + "/l");
+    ASSERT_TRUE(out.Open()) << out.FailureText();
+    ASSERT_TRUE(out.Write("new\n"));
+    KTZIStrFile before(file);
+    std::string line;
+    ASSERT_TRUE(before.Open() && before.ReadLine(line));
+    EXPECT_EQ(line, "earlier");
+    ASSERT_TRUE(out.Close());
+    KTZIStrFile after(file);
+    ASSERT_TRUE(after.Open() && after.ReadLine(line));
+    EXPECT_EQ(line, "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(deep + "/l"));
+}
+
+// A path naming one of the process's own descriptors (as /dev/fd/N,
+// /proc/self/fd/N or a link to them lead to) is written through that
+// descriptor, at its position and with its flags: a file opened for
+// appending keeps what it held, one opened plainly keeps what was written
+// before. A descriptor that is closed or not open for writing is refused.
+TEST(KTZFileTest, DescriptorPathsAreWrittenThroughTheDescriptor) {
+    ScratchDir dir;
+    const std::string log = dir.Write("run.log", "earlier lines\n");
+    const int appending = ::open(log.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(appending, 0);
+    const std::string fd = std::to_string(appending);
+    ASSERT_EQ(::symlink(("/dev/fd/" + fd).c_str(), dir.File("report.txt").c_str()), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(log.c_str(), &before), 0);
+    std::string expected = "earlier lines\n";
+    for (const std::string& path :
+         {"/dev/fd/" + fd, "/proc/self/fd/" + fd, dir.File("report.txt")}) {
+        KTZOStrFile out(path);
+        ASSERT_TRUE(out.Open()) << path;
+        ASSERT_TRUE(out.Write("through " + path + "\n"));
+        EXPECT_TRUE(out.Close()) << path;
+        expected += "through " + path + "\n";
+        EXPECT_EQ(dir.Read("run.log"), expected) << path;
+    }
+    ::close(appending);
+    struct stat after;
+    ASSERT_EQ(::stat(log.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("report.txt")));
+
+    // A redirect without append: what was written first stays.
+    const int plain = ::open(dir.File("p").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(plain, 0);
+    ASSERT_EQ(::write(plain, "banner\n", 7), 7);
+    KTZOBinFile events("/dev/fd/" + std::to_string(plain));
+    ASSERT_TRUE(events.Open());
+    ASSERT_TRUE(events.Write("events", 6));
+    EXPECT_TRUE(events.Close());
+    ::close(plain);
+    EXPECT_EQ(dir.Read("p"), "banner\nevents");
+
+    const int readOnly = ::open(log.c_str(), O_RDONLY);
+    ASSERT_GE(readOnly, 0);
+    const int closed = ::dup(readOnly);
+    ASSERT_EQ(::close(closed), 0);
+    for (int refused : {readOnly, closed}) {
+        const std::string path = "/dev/fd/" + std::to_string(refused);
+        KTZOBinFile out(path);
+        EXPECT_FALSE(out.CanCreate()) << path;
+        EXPECT_FALSE(out.Open()) << path;
+        EXPECT_EQ(out.FailureText(), path + ": Bad file descriptor");
+    }
+    ::close(readOnly);
+    EXPECT_EQ(dir.Read("run.log"), expected);
+}
+
+// An output replaces a file only where a plain open for writing would write
+// it, and a new one gets what a plain open gives a new file. As an ordinary
+// user under a umask without owner write: a new file is written all the same
+// and ends 0400; a read-only file of its own, or a file of root's in its own
+// directory, is refused and stays as it was. Root's open writes a read-only
+// file, which then keeps its mode.
+TEST(KTZFileTest, PermissionsAreThoseOfAPlainOpen) {
     ScratchDir dir;
     ASSERT_TRUE(GiveToOrdinaryUser(dir.Path().string()));
-    const int status = RunAsOrdinaryUser([&dir] {
+    const std::string roots = dir.Write("roots.bin", "earlier root\n");
+    const bool asRoot = ::geteuid() == 0;
+    const int status = RunAsOrdinaryUser([&dir, asRoot] {
         ::umask(0277);
+        KTZOBinFile fresh(dir.File("new.bin"));
+        if (!fresh.Open() || !fresh.Write("new\n", 4) || !fresh.Close()) return 1;
+        if (dir.Read("new.bin") != "new\n" || Permissions(dir.File("new.bin")) != 0400) return 2;
         const std::string readOnly = dir.Write("read-only.bin", "earlier\n");
-        if (::chmod(readOnly.c_str(), 0444) != 0) return 1;
-        for (const char* name : {"new.bin", "read-only.bin"}) {
-            KTZOBinFile out(dir.File(name));
-            if (!out.Open()) return 2;
-            if (!out.Write("new\n", 4) || !out.Close()) return 3;
-            if (dir.Read(name) != "new\n") return 4;
+        if (::chmod(readOnly.c_str(), 0444) != 0) return 3;
+        for (const std::string& path : {readOnly, asRoot ? dir.File("roots.bin") : readOnly}) {
+            KTZOBinFile out(path);
+            if (out.CanCreate() || out.Open()) return 4;
+            if (out.FailureText() != path + ": Permission denied") return 5;
         }
-        if (Permissions(dir.File("new.bin")) != 0400) return 5;
-        if (Permissions(readOnly) != 0444) return 6;
-        return Entries(dir.Path()).size() == 2 ? 0 : 7;
+        return dir.Read("read-only.bin") == "earlier\n" ? 0 : 6;
     });
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.Read("roots.bin"), "earlier root\n");
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"new.bin", "read-only.bin", "roots.bin"}));
+    if (asRoot) {
+        KTZOBinFile out(dir.File("read-only.bin"));
+        ASSERT_TRUE(out.Open());
+        ASSERT_TRUE(out.Write("root's\n", 7));
+        EXPECT_TRUE(out.Close());
+        EXPECT_EQ(dir.Read("read-only.bin"), "root's\n");
+        EXPECT_EQ(Permissions(dir.File("read-only.bin")), 0444u);
+    }
+}
+
+// Under a directory's default access control list a new output gets what a
+// plain open gives (here 0660 where the umask alone would give 0644), and its
+// work file is its owner's alone while it is written.
+TEST(KTZFileTest, NewFileUnderADefaultAccessControlListGetsWhatAPlainOpenGets) {
+    ScratchDir dir;
+    // user::rw- group::rw- other::--- (version 2, then tag, permissions, id).
+    const std::uint32_t kUndefined = 0xFFFFFFFFu;
+    const struct {
+        std::uint16_t tag;
+        std::uint16_t permissions;
+        std::uint32_t id;
+    } entries[] = {{0x01, 6, kUndefined}, {0x04, 6, kUndefined}, {0x20, 0, kUndefined}};
+    std::string acl(4, '\0');
+    acl[0] = 2;
+    for (const auto& entry : entries) {
+        acl.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+    }
+    if (::setxattr(dir.Path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) !=
+        0) {
+        GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
+    }
+    const mode_t savedMask = ::umask(022);
+    const int plain = ::open(dir.File("plain.bin").c_str(), O_WRONLY | O_CREAT, 0666);
+    ASSERT_GE(plain, 0);
+    ::close(plain);
+    KTZOBinFile out(dir.File("new.bin"));
+    ASSERT_TRUE(out.Open());
+    ASSERT_TRUE(out.Write("new\n", 4));
+    std::string work;
+    for (const std::string& name : Entries(dir.Path())) {
+        if (name.rfind(".quorvel-", 0) == 0) work = name;
+    }
+    EXPECT_EQ(Permissions(dir.File(work)), 0600u);
+    EXPECT_TRUE(out.Close());
+    ::umask(savedMask);
+    EXPECT_EQ(Permissions(dir.File("plain.bin")), 0660u);
+    EXPECT_EQ(Permissions(dir.File("new.bin")), 0660u);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"new.bin", "plain.bin"}));
+}
+
+// Replaces path (new content "new\n") as the process's user; 0 when the
+// close succeeded and KeptOwnerAndMode is kept, else a code saying where it
+// went otherwise.
+int Replace(const std::string& path, bool kept) {
+    KTZOBinFile out(path);
+    if (!out.Open() || !out.Write("new\n", 4) || !out.Close()) return 1;
+    return out.KeptOwnerAndMode() == kept ? 0 : 2;
+}
+
+struct Ownership {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;  // all twelve bits
+};
+
+Ownership OwnershipOf(const std::string& path) {
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) return {0, 0, 0};
+    return {status.st_uid, status.st_gid, status.st_mode & 07777};
+}
+
+std::string Describe(const Ownership& o) {
+    std::ostringstream out;
+    out << o.uid << ":" << o.gid << " " << std::oct << o.mode;
+    return out.str();
 }
 
 // A replaced file keeps its owner, group and mode, the set-user-ID,
-// set-group-ID and sticky bits included; where the process may not give
-// them (an ordinary user replacing a file of root's), the file says so.
+// set-group-ID and sticky bits included, the mode set after the last write
+// (which would clear them). Where the process may not give the owner, the
+// group is still kept by a member of it; where neither may be kept, the
+// group's permissions and the special bits are cleared rather than granted
+// to the process's own, and the file says so.
 TEST(KTZFileTest, ReplacedFileKeepsItsOwnerGroupAndMode) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make files of other users to replace";
     }
     struct Case {
-        uid_t uid;
-        gid_t gid;
-        mode_t mode;
+        uid_t runUid;  // 0: as root
+        gid_t runGid;
+        std::vector<gid_t> runGroups;
+        Ownership before;
+        Ownership after;
+        bool kept;
     };
     const Case cases[] = {
-        {kNobody, kNogroup, 0640}, {0, 0, 04755}, {0, kNogroup, 02775},
-        {kNobody, 0, 01777},       {0, 0, 06711},
+        {0, 0, {}, {kNobody, kNogroup, 0640}, {kNobody, kNogroup, 0640}, true},
+        {0, 0, {}, {0, 0, 04755}, {0, 0, 04755}, true},
+        {0, 0, {}, {0, kNogroup, 02775}, {0, kNogroup, 02775}, true},
+        {0, 0, {}, {kNobody, 0, 01777}, {kNobody, 0, 01777}, true},
+        {0, 0, {}, {0, 0, 06711}, {0, 0, 06711}, true},
+        // The ordinary user's own set-user-ID file.
+        {kNobody, kNogroup, {}, {kNobody, kNogroup, 04755}, {kNobody, kNogroup, 04755}, true},
+        // Root's file: neither owner nor group can be given.
+        {kNobody, kNogroup, {}, {0, 0, 04666}, {kNobody, kNogroup, 0606}, false},
+        // Another user's file in a group the user is a member of.
+        {1234, 1234, {5000}, {4321, 5000, 0660}, {1234, 5000, 0660}, false},
     };
-    ScratchDir dir;
     for (const Case& c : cases) {
+        ScratchDir dir;
+        ASSERT_EQ(::chown(dir.Path().c_str(), c.runUid, c.runGid), 0);
         const std::string path = dir.Write("kept.bin", "earlier\n");
-        ASSERT_EQ(::chown(path.c_str(), c.uid, c.gid), 0);
-        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
-        KTZOBinFile out(path);
-        ASSERT_TRUE(out.Open());
-        ASSERT_TRUE(out.Write("new\n", 4));
-        EXPECT_TRUE(out.Close());
-        EXPECT_TRUE(out.KeptOwnerAndMode());
-        struct stat status;
-        ASSERT_EQ(::stat(path.c_str(), &status), 0);
-        EXPECT_EQ(status.st_uid, c.uid) << std::oct << c.mode;
-        EXPECT_EQ(status.st_gid, c.gid) << std::oct << c.mode;
-        EXPECT_EQ(status.st_mode & 07777, c.mode) << std::oct << c.mode;
+        ASSERT_EQ(::chown(path.c_str(), c.before.uid, c.before.gid), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.before.mode), 0);
+        const int status = c.runUid == 0 ? Replace(path, c.kept)
+                                         : RunAsUser(c.runUid, c.runGid, c.runGroups,
+                                                     [&] { return Replace(path, c.kept); });
+        EXPECT_EQ(status, 0) << Describe(c.before);
+        EXPECT_EQ(Describe(OwnershipOf(path)), Describe(c.after)) << Describe(c.before);
         EXPECT_EQ(dir.Read("kept.bin"), "new\n");
+        EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"kept.bin"});
     }
+}
 
-    // A file of root's in the ordinary user's directory: replaced, but the
-    // owner cannot be given, and without it no special bit is set.
-    ASSERT_TRUE(GiveToOrdinaryUser(dir.Path().string()));
-    const std::string roots = dir.Write("roots.bin", "earlier\n");
-    ASSERT_EQ(::chmod(roots.c_str(), 04666), 0);
-    const int status = RunAsOrdinaryUser([&] {
-        KTZOBinFile out(roots);
-        if (!out.Open() || !out.Write("new\n", 4) || !out.Close()) return 1;
-        if (out.KeptOwnerAndMode()) return 2;
-        return Permissions(roots) == 0666 ? 0 : 3;
-    });
+// Root without the capability to keep a set-group-ID bit of a group it is
+// not in: the kernel drops the bit without an error, and the file says so.
+TEST(KTZFileTest, SetGroupIdBitDroppedSilentlyIsReported) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file a group it is not in";
+    }
+    ScratchDir dir;
+    const std::string path = dir.Write("kept.bin", "earlier\n");
+    ASSERT_EQ(::chown(path.c_str(), 0, kNogroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 02755), 0);
+    const int status = RunInChild(
+        [] {
+            __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct data[2] = {};
+            if (::syscall(SYS_capget, &header, data) != 0) return false;
+            data[CAP_FSETID / 32].effective &= ~(1u << (CAP_FSETID % 32));
+            return ::setgroups(0, nullptr) == 0 && ::syscall(SYS_capset, &header, data) == 0;
+        },
+        [&] { return Replace(path, false); });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(dir.Read("roots.bin"), "new\n");
+    EXPECT_EQ(Describe(OwnershipOf(path)), Describe({0, kNogroup, 0755}));
+}
+
+// Extended attributes of a replaced file, its access control list among
+// them, go to the new file; one the process cannot read is named.
+TEST(KTZFileTest, ReplacedFileKeepsItsExtendedAttributes) {
+    ScratchDir dir;
+    const std::string path = dir.Write("kept.bin", "earlier\n");
+    // user::rw- user:<nobody>:r-- group::r-- mask::r-- other::---
+    const std::uint32_t kUndefined = 0xFFFFFFFFu;
+    const struct {
+        std::uint16_t tag;
+        std::uint16_t permissions;
+        std::uint32_t id;
+    } entries[] = {{0x01, 6, kUndefined}, {0x02, 4, kNobody}, {0x04, 4, kUndefined},
+                   {0x10, 4, kUndefined}, {0x20, 0, kUndefined}};
+    std::string acl(4, '\0');
+    acl[0] = 2;
+    for (const auto& entry : entries) {
+        acl.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+    }
+    if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+        ::setxattr(path.c_str(), "user.origin", "survey", 6, 0) != 0) {
+        GTEST_SKIP() << "no extended attributes here: " << std::strerror(errno);
+    }
+    ASSERT_EQ(Replace(path, true), 0);
+    char value[256];
+    const ssize_t aclSize = ::getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+    EXPECT_EQ(std::string(value, aclSize > 0 ? static_cast<std::size_t>(aclSize) : 0), acl);
+    const ssize_t size = ::getxattr(path.c_str(), "user.origin", value, sizeof value);
+    EXPECT_EQ(std::string(value, size > 0 ? static_cast<std::size_t>(size) : 0), "survey");
+    EXPECT_EQ(Permissions(path), 0640u);
+
+    // The ordinary user's own file that it may write but not read: its
+    // attribute cannot be read, so not kept.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::removexattr(path.c_str(), "system.posix_acl_access"), 0);
+        ASSERT_EQ(::chown(dir.Path().c_str(), kNobody, kNogroup), 0);
+        ASSERT_EQ(::chown(path.c_str(), kNobody, kNogroup), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0222), 0);
+        EXPECT_EQ(RunAsOrdinaryUser([&] { return Replace(path, false); }), 0);
+        EXPECT_EQ(Permissions(path), 0222u);
+    }
 }
 
 // Any valid final name works: a base name of 255 bytes, a path of 4095.
@@ -352,6 +592,13 @@ TEST(KTZFileTest, CloseReportsAFailedFinalFlushAndKeepsTheEarlierFile) {
     ASSERT_TRUE(full.Open());
     ASSERT_TRUE(full.Write("0123456789", 10));
     EXPECT_FALSE(full.Close());
+    // Beyond the stream's buffer the device refuses the writes themselves.
+    const std::string large(100000, 'l');
+    KTZOBinFile fullLarge("/dev/full");
+    ASSERT_TRUE(fullLarge.Open());
+    fullLarge.Write(large.data(), static_cast<std::uint32_t>(large.size()));
+    EXPECT_FALSE(fullLarge.Close());
+    EXPECT_EQ(fullLarge.FailureText(), "/dev/full: No space left on device");
     KTZOBinFile null("/dev/null");
     ASSERT_TRUE(null.Open());
     ASSERT_TRUE(null.Write("0123456789", 10));
@@ -389,11 +636,15 @@ TEST(KTZFileTest, CloseReportsAFailedFinalFlushAndKeepsTheEarlierFile) {
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"limited.bin"});
 }
 
-// A signal that ends the process while an output is open removes its work
-// file: the earlier file stays and nothing else is left. SIGXFSZ comes from
-// a file-size limit; the others are sent to a child holding the file open.
+// Every signal whose default action ends the process removes the work file
+// of the output open at the time, also after many earlier outputs: the
+// earlier file stays and nothing else is left. SIGXFSZ comes from a
+// file-size limit; the others are sent to a child holding the file open,
+// which first gives each signal its default action (a test run under nohup
+// or in the background starts with some ignored).
 TEST(KTZFileTest, EndingSignalsRemoveTheWorkFile) {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                       SIGXCPU, SIGVTALRM, SIGPROF, SIGXFSZ}) {
         ScratchDir dir;
         const std::string path = dir.Write("out.bin", "earlier\n");
         int ready[2];
@@ -401,8 +652,15 @@ TEST(KTZFileTest, EndingSignalsRemoveTheWorkFile) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(ready[0]);
+            std::signal(signal, SIG_DFL);
             const rlimit noCore = {0, 0};
             ::setrlimit(RLIMIT_CORE, &noCore);
+            for (int i = 0; i < 20; ++i) {
+                KTZOBinFile earlier(dir.File("earlier-" + std::to_string(i)));
+                if (!earlier.Open() || !earlier.Close()) {
+                    ::_exit(1);
+                }
+            }
             if (signal == SIGXFSZ) {
                 rlimit size;
                 ::getrlimit(RLIMIT_FSIZE, &size);
@@ -419,10 +677,11 @@ TEST(KTZFileTest, EndingSignalsRemoveTheWorkFile) {
             if (::write(ready[1], "r", 1) != 1) {
                 ::_exit(2);
             }
-            ::alarm(10);  // never outlive a parent that failed
-            for (;;) {
-                ::pause();
+            // Never outlive a parent that failed.
+            for (int i = 0; i < 100; ++i) {
+                ::usleep(100000);
             }
+            ::_exit(3);
         }
         ::close(ready[1]);
         char byte = 0;
@@ -430,15 +689,125 @@ TEST(KTZFileTest, EndingSignalsRemoveTheWorkFile) {
         ::close(ready[0]);
         if (signal != SIGXFSZ) {
             EXPECT_EQ(told, 1) << signal;
-            EXPECT_EQ(Entries(dir.Path()).size(), 2u) << signal;
+            EXPECT_EQ(Entries(dir.Path()).size(), 22u) << signal;
             ::kill(pid, signal);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
         EXPECT_EQ(dir.Read("out.bin"), "earlier\n") << signal;
-        EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.bin"}) << signal;
+        const std::vector<std::string> left = Entries(dir.Path());
+        EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                                [](const std::string& name) { return name[0] == '.'; }),
+                  0)
+            << signal;
+        EXPECT_EQ(left.size(), 21u) << signal;
     }
+}
+
+// A path that cannot be resolved or created is refused with the system's
+// reason, by CanCreate as by Open, and nothing is created anywhere.
+TEST(KTZFileTest, PathsThatCannotBeWrittenAreRefusedWithTheirReason) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("loop.b", dir.File("loop.a").c_str()), 0);
+    ASSERT_EQ(::symlink("loop.a", dir.File("loop.b").c_str()), 0);
+    const int closed = ::dup(0);
+    ASSERT_EQ(::close(closed), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {dir.File("missing/out.bin"), "No such file or directory"},
+        {dir.File("sub"), "Is a directory"},
+        {dir.File("sub/"), "Is a directory"},
+        {dir.File(std::string(256, 'n')), "File name too long"},
+        {dir.File("loop.a"), "Too many levels of symbolic links"},
+        {"/dev/fd/" + std::to_string(closed), "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        KTZOBinFile out(c.path);
+        EXPECT_FALSE(out.CanCreate()) << c.path;
+        EXPECT_EQ(out.FailureText(), c.path + ": " + c.reason);
+        EXPECT_FALSE(out.Open()) << c.path;
+        EXPECT_EQ(out.FailureText(), c.path + ": " + c.reason);
+    }
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"loop.a", "loop.b", "sub"}));
+    EXPECT_TRUE(Entries(dir.File("sub")).empty());
+
+    // A directory the user may not write; one it may: checked, nothing made.
+    ASSERT_TRUE(GiveToOrdinaryUser(dir.Path().string()));
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+    const int status = RunAsOrdinaryUser([&dir] {
+        KTZOBinFile out(dir.File("new.bin"));
+        if (out.CanCreate() || out.Open()) return 1;
+        return out.FailureText() == dir.File("new.bin") + ": Permission denied" ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    dir.Write("sub/old.bin", "earlier\n");
+    for (const char* name : {"sub/new.bin", "sub/old.bin"}) {
+        KTZOBinFile out(dir.File(name));
+        EXPECT_TRUE(out.CanCreate()) << name;
+    }
+    EXPECT_EQ(Entries(dir.File("sub")), std::vector<std::string>{"old.bin"});
+    EXPECT_EQ(dir.Read("sub/old.bin"), "earlier\n");
+}
+
+// In a sticky, world-writable directory (such as /tmp) a link or a file
+// that another user planted there is neither followed nor replaced, whatever
+// the machine's own protections: a link to a file only root may read, or a
+// file the planter can read, would take root's output. Entries of the
+// directory's owner or the process's own user are written as anywhere.
+TEST(KTZFileTest, SharedStickyDirectoryRefusesEntriesOfOtherUsers) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can plant another user's files to test";
+    }
+    ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.File("shared").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(dir.File("shared").c_str(), 01777), 0);
+    ASSERT_EQ(::mkdir(dir.File("secret").c_str(), 0700), 0);
+    const std::string key = dir.Write("secret/key", "root only\n");
+    ASSERT_EQ(::chmod(key.c_str(), 0600), 0);
+    ASSERT_EQ(RunAsOrdinaryUser([&] {
+                  if (::symlink(key.c_str(), dir.File("shared/ev.bin").c_str()) != 0) return 1;
+                  const int planted =
+                      ::open(dir.File("shared/planted.bin").c_str(), O_WRONLY | O_CREAT, 0666);
+                  if (planted < 0 || ::write(planted, "planted\n", 8) != 8) return 2;
+                  ::close(planted);
+                  return 0;
+              }),
+              0);
+    for (const char* name : {"shared/ev.bin", "shared/planted.bin"}) {
+        KTZOBinFile out(dir.File(name));
+        EXPECT_FALSE(out.CanCreate()) << name;
+        EXPECT_FALSE(out.Open()) << name;
+        EXPECT_EQ(out.FailureText(), dir.File(name) + ": Permission denied");
+    }
+    EXPECT_EQ(dir.Read("secret/key"), "root only\n");
+    EXPECT_EQ(dir.Read("shared/planted.bin"), "planted\n");
+    // The planter writes its own file; root writes through its own link.
+    EXPECT_EQ(RunAsOrdinaryUser([&] { return Replace(dir.File("shared/planted.bin"), true); }), 0);
+    ASSERT_EQ(::symlink(key.c_str(), dir.File("shared/own.bin").c_str()), 0);
+    EXPECT_EQ(Replace(dir.File("shared/own.bin"), true), 0);
+    EXPECT_EQ(dir.Read("secret/key"), "new\n");
+
+    // A file of the directory's owner that the user may write: the sticky
+    // directory lets only its owner rename over it, so the close fails and
+    // says so, and the file stays as it was.
+    const std::string roots = dir.Write("shared/roots.bin", "earlier\n");
+    ASSERT_EQ(::chmod(roots.c_str(), 0666), 0);
+    EXPECT_EQ(RunAsOrdinaryUser([&] {
+                  KTZOBinFile out(roots);
+                  if (!out.CanCreate() || !out.Open() || !out.Write("new\n", 4)) return 1;
+                  if (out.Close() || !out.RenameFailed()) return 2;
+                  return out.FailureText() == roots + ": Operation not permitted" ? 0 : 3;
+              }),
+              0);
+    EXPECT_EQ(dir.Read("shared/roots.bin"), "earlier\n");
+    EXPECT_EQ(Entries(dir.File("shared")),
+              (std::vector<std::string>{"ev.bin", "own.bin", "planted.bin", "roots.bin"}));
 }
 
 TEST(KTZFileTest, SameFileByPathOrByDeviceAndInode) {

@@ -29,8 +29,8 @@ using report_test::ReadFile;
 const std::string kIdentity = "Quorvel 2.2.0 BETA";
 const std::string kStart = "INFO: QVModuleEventPosWriter Start writing positions file. ";
 const std::string kDone = "INFO: QVModuleEventPosWriter Position files has been written.";
-const std::string kCreateFailed = "ERROR: QVModuleEventPosWriter Can't create position file.\n";
-const std::string kWriteFailed = "ERROR: QVModuleEventPosWriter Can't write event.\n";
+const std::string kCreateFailed = "ERROR: QVModuleEventPosWriter Can't create position file. ";
+const std::string kWriteFailed = "ERROR: QVModuleEventPosWriter Can't write event. position ";
 
 class WritePositionDataTest : public report_test::ReportTest {
 protected:
@@ -292,8 +292,10 @@ TEST_F(WritePositionDataTest, UnsafeSiteNamesAreRefused)
         QVData data;
         LoadSite(data, FixtureEvents(), name);
         EXPECT_EQ(WriteAll(data), 3) << name;
-        EXPECT_EQ(log, kStart + "1 records.\n" + kCreateFailed + kCreateFailed + kCreateFailed +
-                           kWriteFailed + "*\n")
+        const std::string refused = ": not a plain file name\n";
+        EXPECT_EQ(log, kStart + "1 records.\n" + kCreateFailed + name + ".txt" + refused +
+                           kCreateFailed + name + ".ltx" + refused + kCreateFailed + name +
+                           ".htm" + refused + kWriteFailed + name + "\n*\n")
             << name;
     }
     EXPECT_EQ(Listing("."), "");
@@ -314,13 +316,14 @@ TEST_F(WritePositionDataTest, FirstFailureIsKeptAndTheRestIsWritten)
     testing::internal::CaptureStdout();
     EXPECT_EQ(writer.WritePosition(data.GetPosData()->GetPos(0), kIdentity), 1);
     log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(log, kCreateFailed);
+    const std::string blocked = kCreateFailed + "blocked.txt: Is a directory\n";
+    EXPECT_EQ(log, blocked);
     EXPECT_TRUE(FileExists("blocked.ltx"));
     EXPECT_TRUE(FileExists("blocked.htm"));
 
     EXPECT_EQ(WriteAll(data), 3);
     // No closing line says the files have been written.
-    EXPECT_EQ(log, kStart + "2 records.\n" + kCreateFailed + kWriteFailed + "**\n");
+    EXPECT_EQ(log, kStart + "2 records.\n" + blocked + kWriteFailed + "blocked\n**\n");
     EXPECT_TRUE(FileExists("fine.txt"));
 }
 

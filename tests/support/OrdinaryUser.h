@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // What an ordinary user may do, tested from a process that may be root: the
 // user nobody (nogroup) when root, else the user running the tests.
@@ -25,19 +26,36 @@ inline bool GiveToOrdinaryUser(const std::string& dir) {
     return ::geteuid() != 0 || ::chown(dir.c_str(), kNobody, kNogroup) == 0;
 }
 
-// Runs body in a forked child as the ordinary user; body returns 0, or a
+// Runs body in a forked child that first calls become; body returns 0, or a
 // code saying which of its checks failed. The child's exit status: that
-// code, 100 when it could not become the user, -1 when it did not exit.
-inline int RunAsOrdinaryUser(const std::function<int()>& body) {
+// code, 100 when become failed, -1 when it did not exit.
+inline int RunInChild(const std::function<bool()>& become, const std::function<int()>& body) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::_exit(BecomeOrdinaryUser() ? body() : 100);
+        ::_exit(become() ? body() : 100);
     }
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
         return -1;
     }
     return WEXITSTATUS(status);
+}
+
+// Runs body in a forked child as the ordinary user (RunInChild).
+inline int RunAsOrdinaryUser(const std::function<int()>& body) {
+    return RunInChild(BecomeOrdinaryUser, body);
+}
+
+// Runs body in a forked child as user uid of primary group gid and the
+// supplementary groups given; only root can.
+inline int RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
+                     const std::function<int()>& body) {
+    return RunInChild(
+        [&] {
+            return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(gid) == 0 &&
+                   ::setuid(uid) == 0;
+        },
+        body);
 }
 
 #endif

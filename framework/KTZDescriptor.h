@@ -1,0 +1,48 @@
+#ifndef KTZDESCRIPTOR_H
+#define KTZDESCRIPTOR_H
+
+#include <unistd.h>
+
+namespace ktz {
+namespace ktzlib {
+
+// An open file descriptor owned by one object, closed when the object goes.
+class KTZDescriptor {
+public:
+    KTZDescriptor() = default;
+    explicit KTZDescriptor(int descriptor) : fd(descriptor) {}
+    ~KTZDescriptor() { Reset(); }
+
+    KTZDescriptor(KTZDescriptor&& other) noexcept : fd(other.Release()) {}
+    KTZDescriptor& operator=(KTZDescriptor&& other) noexcept {
+        if (this != &other) {
+            Reset(other.Release());
+        }
+        return *this;
+    }
+    KTZDescriptor(const KTZDescriptor&) = delete;
+    KTZDescriptor& operator=(const KTZDescriptor&) = delete;
+
+    int Get() const { return fd; }
+    bool IsOpen() const { return fd >= 0; }
+    // Gives the descriptor up without closing it.
+    int Release() {
+        const int released = fd;
+        fd = -1;
+        return released;
+    }
+    void Reset(int next = -1) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        fd = next;
+    }
+
+private:
+    int fd = -1;
+};
+
+}  // namespace ktzlib
+}  // namespace ktz
+
+#endif

@@ -1,0 +1,172 @@
+#include "KTZOutputTarget.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace ktz {
+namespace ktzlib {
+
+namespace {
+
+// Links followed at the end of an output path before it counts as a loop,
+// as the kernel counts.
+const int kMaxLinks = 40;
+
+// Splits path into its directory part ("." when it has none) and base name.
+void Split(const std::string& path, std::string& directory, std::string& base) {
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        directory = ".";
+        base = path;
+        return;
+    }
+    directory = slash == 0 ? "/" : path.substr(0, slash);
+    base = path.substr(slash + 1);
+}
+
+// Opens a directory for the calls relative to it: for reading where that is
+// allowed (so that it can be flushed to disk), else as a path only.
+int OpenDirectory(int at, const std::string& path) {
+    const int directory = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0 || errno != EACCES) {
+        return directory;
+    }
+    return ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool MayFollow(const struct stat& directory, const struct stat& entry) {
+    const bool shared = (directory.st_mode & S_ISVTX) && (directory.st_mode & S_IWOTH);
+    return !shared || entry.st_uid == ::geteuid() || entry.st_uid == directory.st_uid;
+}
+
+// Whether directory is the process's own descriptor directory, which
+// /dev/stdout, /dev/fd/N and /proc/self/fd/N lead to.
+bool IsOwnDescriptorDirectory(const struct stat& directory) {
+    for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+        struct stat status;
+        if (::stat(own, &status) == 0 && status.st_dev == directory.st_dev &&
+            status.st_ino == directory.st_ino) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A duplicate of descriptor name of this process when it is open for
+// writing, else -1 with errno EBADF.
+int DuplicateForWriting(const std::string& name) {
+    char* end = nullptr;
+    const long number = std::strtol(name.c_str(), &end, 10);
+    const int flags = name.empty() || *end != '\0' || number < 0 || number > INT_MAX
+                          ? -1
+                          : ::fcntl(static_cast<int>(number), F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return -1;
+    }
+    return ::fcntl(static_cast<int>(number), F_DUPFD_CLOEXEC, 0);
+}
+
+}  // namespace
+
+KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path) {
+    KTZOutputTarget target;
+    std::string directoryPath;
+    Split(path, directoryPath, target.name);
+    target.directory.Reset(OpenDirectory(AT_FDCWD, directoryPath));
+    for (int links = 0; target.directory.IsOpen(); ++links) {
+        struct stat directory;
+        struct statfs system;
+        if (target.name.empty() || target.name == "." || target.name == "..") {
+            errno = EISDIR;
+            break;
+        }
+        if (::fstat(target.directory.Get(), &directory) != 0 ||
+            ::fstatfs(target.directory.Get(), &system) != 0) {
+            break;
+        }
+        if (::fstatat(target.directory.Get(), target.name.c_str(), &target.status,
+                      AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) {
+                break;
+            }
+            // A descriptor the process does not have open.
+            if (system.f_type == PROC_SUPER_MAGIC && IsOwnDescriptorDirectory(directory)) {
+                errno = EBADF;
+                break;
+            }
+            target.kind = kNew;
+            return target;
+        }
+        if (!MayFollow(directory, target.status)) {
+            errno = EACCES;
+            break;
+        }
+        const bool link = S_ISLNK(target.status.st_mode);
+        if (link && system.f_type == PROC_SUPER_MAGIC) {
+            // A link of /proc names an open file: for one of the process's own
+            // descriptors, the output goes through it, at its position and
+            // with its flags; any other is opened as the link leads.
+            if (!IsOwnDescriptorDirectory(directory)) {
+                target.kind = kSpecial;
+                return target;
+            }
+            target.file.Reset(DuplicateForWriting(target.name));
+            if (!target.file.IsOpen()) {
+                break;
+            }
+            target.kind = kDescriptor;
+            return target;
+        }
+        if (link) {
+            if (links == kMaxLinks) {
+                errno = ELOOP;
+                break;
+            }
+            char next[PATH_MAX];
+            const ssize_t length =
+                ::readlinkat(target.directory.Get(), target.name.c_str(), next, sizeof next);
+            if (length < 0) {
+                break;
+            }
+            if (length == static_cast<ssize_t>(sizeof next)) {
+                errno = ENAMETOOLONG;
+                break;
+            }
+            const std::string to(next, static_cast<std::size_t>(length));
+            Split(to, directoryPath, target.name);
+            target.directory.Reset(OpenDirectory(
+                to[0] == '/' ? AT_FDCWD : target.directory.Get(), directoryPath));
+            continue;
+        }
+        if (S_ISDIR(target.status.st_mode)) {
+            errno = EISDIR;
+            break;
+        }
+        if (!S_ISREG(target.status.st_mode)) {
+            target.kind = kSpecial;
+            return target;
+        }
+        // The file must be one a plain open may write: the kernel checks it.
+        target.file.Reset(::openat(target.directory.Get(), target.name.c_str(),
+                                   O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        if (!target.file.IsOpen() || ::fstat(target.file.Get(), &target.status) != 0) {
+            break;
+        }
+        target.kind = kRegular;
+        return target;
+    }
+    target.error = errno;
+    target.kind = kFailed;
+    target.file.Reset();
+    return target;
+}
+
+}  // namespace ktzlib
+}  // namespace ktz

@@ -1,0 +1,43 @@
+#ifndef KTZOUTPUTTARGET_H
+#define KTZOUTPUTTARGET_H
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "KTZDescriptor.h"
+
+namespace ktz {
+namespace ktzlib {
+
+// Where an output written whole goes, found as a plain open for writing of
+// its path finds it. The kernel resolves the directories and checks every
+// file opened; the symbolic links at the end of the path are followed here,
+// each relative to the directory it lives in, so that the file to replace is
+// known by its own directory and name, whatever the length of the links'
+// targets. In a sticky, world-writable directory only a link or file of the
+// process's user or of the directory's owner is followed or replaced: one
+// planted there by another user must not lead the output elsewhere.
+struct KTZOutputTarget {
+    enum Kind {
+        kFailed,      // error tells why
+        kNew,         // nothing there yet: directory and name
+        kRegular,     // a regular file: directory, name, and file open for writing, with status
+        kSpecial,     // a device, a pipe or another process's descriptor: directory and name
+        kDescriptor,  // one of the process's own descriptors: file is a duplicate of it
+    };
+
+    static KTZOutputTarget Resolve(const std::string& path);
+
+    Kind kind = kFailed;
+    int error = 0;
+    KTZDescriptor directory;
+    std::string name;
+    KTZDescriptor file;
+    struct stat status = {};
+};
+
+}  // namespace ktzlib
+}  // namespace ktz
+
+#endif
