@@ -7,9 +7,9 @@ namespace {
 
 const char* const kMessages[] = {
     "No error\n",                      // 0
-    "Can't create events file.",       // 1 the extra text names the file and why
-    "Can't write header.",             // 2 the extra text names the file and why
-    "Can't write event.",              // 3 the extra text names the file and why
+    "Can't create events file.\n",     // 1 the extra text (next line) names the file and why
+    "Can't write header.\n",           // 2 as 1
+    "Can't write event.\n",            // 3 as 1
     "Start writing events file.",      // 4
     "Events file has been written.",   // 5
     "*",                               // 6

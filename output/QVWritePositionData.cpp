@@ -73,7 +73,7 @@ int QVWritePositionData::WritePositions(QVData* data)
     int result = 0;
     for (unsigned i = 0; i < sites->Count; ++i) {
         if (WritePosition(sites->GetPos(i), identity) != 0) {
-            pModule->Error(kWriteFailed, "position " + sites->GetPos(i)->Name + "\n", nullptr);
+            pModule->Error(kWriteFailed, "", nullptr);
             result = kWriteFailed;
         }
         pModule->Message(kProgressMark, "", nullptr);

@@ -370,7 +370,7 @@ TEST_F(EventsFileTest, FilesThatCannotBeOpenedOrWrittenFail)
     QVData data;
     AddSpec(data.GetEventData(), kGolden[0]);
     EXPECT_EQ(Write(data, Path("missing-dir/out.bin")), 1);
-    EXPECT_EQ(log, "ERROR: QVModuleEventDataWriter Can't create events file. " +
+    EXPECT_EQ(log, "ERROR: QVModuleEventDataWriter Can't create events file.\n " +
                        Path("missing-dir/out.bin") + ": No such file or directory\n");
 
     QVData none;
@@ -388,7 +388,7 @@ TEST_F(EventsFileTest, FilesThatCannotBeOpenedOrWrittenFail)
     EXPECT_EQ(Write(many, "/dev/full"), 3);
     // No line then says the file has been written.
     const std::string failed =
-        "*ERROR: QVModuleEventDataWriter Can't write event. /dev/full: No space left on device\n\n";
+        "*ERROR: QVModuleEventDataWriter Can't write event.\n /dev/full: No space left on device\n\n";
     EXPECT_EQ(log.substr(log.size() - std::min(log.size(), failed.size())), failed) << log;
     // One record fits the stream's buffer: the device refuses it only at
     // the close.

@@ -53,15 +53,15 @@ std::string December(int first, int last) {
 std::string EventsFailedAtClose(const std::string& file, const std::string& reason) {
     return "INFO: QVModuleEventDataWriter Start writing events file. 1 records. "
            "Start data 2023/12/12 End data 2023/12/12.\n"
-           "*ERROR: QVModuleEventDataWriter Can't write event. " + file + ": " + reason + "\n\n";
+           "*ERROR: QVModuleEventDataWriter Can't write event.\n " + file + ": " + reason + "\n\n";
 }
 
 const char kPositionsStart[] =
     "INFO: QVModuleEventPosWriter Start writing positions file. 1 records.\n";
-const char kPositionFailed[] = "ERROR: QVModuleEventPosWriter Can't write event. ";
-// The line that fails the site Taranto.
-const char kTarantoFailed[] =
-    "ERROR: QVModuleEventPosWriter Can't write event. position Taranto\n";
+// Followed by the file and why.
+const char kPositionFailed[] = "ERROR: QVModuleEventPosWriter Can't write event.\n ";
+// The line that fails a site.
+const char kSiteFailed[] = "ERROR: QVModuleEventPosWriter Can't write event.\n";
 // The end of the positions step once a report has failed: no line says the
 // files have been written.
 const char kPositionsFailedEnd[] = "*\n";
@@ -139,7 +139,7 @@ TEST_F(OutputFilesTest, EarlierOutputsSurviveARunThatFailsWhileWriting) {
     EXPECT_EQ(dir.Read("events.bin"), earlierEvents);
     EXPECT_EQ(report.status, 2);
     EXPECT_TRUE(EndsWith(report.output, std::string(kPositionsStart) + kPositionFailed +
-                                            "Taranto.txt: File too large\n" + kTarantoFailed +
+                                            "Taranto.txt: File too large\n" + kSiteFailed +
                                             kPositionsFailedEnd))
         << report.output;
     EXPECT_EQ(dir.Read("Taranto.txt"), "earlier report\n");
@@ -236,7 +236,7 @@ TEST_F(OutputFilesTest, AnOutputThatIsAnInputOfTheRunIsRefused) {
         EndsWith(run.output, std::string(kPositionsStart) +
                                  "ERROR: QVModuleEventPosWriter Can't write position file over an "
                                  "input of this run: Taranto.txt\n" +
-                                 kTarantoFailed + kPositionsFailedEnd))
+                                 kSiteFailed + kPositionsFailedEnd))
         << run.output;
     EXPECT_EQ(dir.Read("Taranto.txt"), kTaranto);
 }
@@ -349,7 +349,7 @@ TEST_F(OutputFilesTest, OutputsOfOneRunNeverReplaceEachOther) {
     EXPECT_NE(run.output.find(std::string("Start writing positions file. 2 records.\n") +
                               "*ERROR: QVModuleEventPosWriter Can't write position file over an "
                               "output of this run: Taranto.txt\n" +
-                              kTarantoFailed),
+                              kSiteFailed),
               std::string::npos)
         << run.output;
     EXPECT_EQ(dir.Read("Lecce.txt").rfind("Observation point: Lecce EMail: ", 0), 0u);
@@ -389,7 +389,7 @@ TEST_F(OutputFilesTest, AnEventsFileThatCannotBeCreatedIsFoundAtOnce) {
         const ProgramRun run =
             RunProject(std::string(kPositionRun) + "string OutputEventsFilePath " + c.path + "\n");
         EXPECT_EQ(run.status, 2) << c.path;
-        EXPECT_TRUE(EndsWith(run.output, "ERROR: QVModuleEventDataWriter Can't create events file. " +
+        EXPECT_TRUE(EndsWith(run.output, "ERROR: QVModuleEventDataWriter Can't create events file.\n " +
                                              c.path + ": " + c.reason + "\n"))
             << run.output;
         EXPECT_EQ(run.output.find("Start reading"), std::string::npos) << run.output;

@@ -29,8 +29,9 @@ using report_test::ReadFile;
 const std::string kIdentity = "Quorvel 2.2.0 BETA";
 const std::string kStart = "INFO: QVModuleEventPosWriter Start writing positions file. ";
 const std::string kDone = "INFO: QVModuleEventPosWriter Position files has been written.";
-const std::string kCreateFailed = "ERROR: QVModuleEventPosWriter Can't create position file. ";
-const std::string kWriteFailed = "ERROR: QVModuleEventPosWriter Can't write event. position ";
+// Followed by the file and why.
+const std::string kCreateFailed = "ERROR: QVModuleEventPosWriter Can't create position file.\n ";
+const std::string kWriteFailed = "ERROR: QVModuleEventPosWriter Can't write event.\n";
 
 class WritePositionDataTest : public report_test::ReportTest {
 protected:
@@ -295,7 +296,7 @@ TEST_F(WritePositionDataTest, UnsafeSiteNamesAreRefused)
         const std::string refused = ": not a plain file name\n";
         EXPECT_EQ(log, kStart + "1 records.\n" + kCreateFailed + name + ".txt" + refused +
                            kCreateFailed + name + ".ltx" + refused + kCreateFailed + name +
-                           ".htm" + refused + kWriteFailed + name + "\n*\n")
+                           ".htm" + refused + kWriteFailed + "*\n")
             << name;
     }
     EXPECT_EQ(Listing("."), "");
@@ -323,7 +324,7 @@ TEST_F(WritePositionDataTest, FirstFailureIsKeptAndTheRestIsWritten)
 
     EXPECT_EQ(WriteAll(data), 3);
     // No closing line says the files have been written.
-    EXPECT_EQ(log, kStart + "2 records.\n" + blocked + kWriteFailed + "blocked\n**\n");
+    EXPECT_EQ(log, kStart + "2 records.\n" + blocked + kWriteFailed + "**\n");
     EXPECT_TRUE(FileExists("fine.txt"));
 }
 
