@@ -138,9 +138,7 @@ void SiteAltitudes(KTZJPLEph* ephemeris, double time, double etMinusUtSec, doubl
 int QVCalc::ProcessAllPositions(QVData* data)
 {
     if (CheckScanStep() != 0) return 1;
-    Ephemeris = new KTZJPLEph();
-    if (Ephemeris->Open(Module->GetJPLEphemFilePath()) != 0) {
-        Module->Error(QVModuleCalc::kInitJpl, std::string(), nullptr);
+    if (OpenEphemeris() != 0) {
         delete Ephemeris;
         Ephemeris = nullptr;
         return 11;
