@@ -243,7 +243,8 @@ TEST(KTZJPLEph, RefusesDamagedFiles)
         {"short-header.bin", std::vector<char>(good.begin(), good.begin() + 2700), cutShort});
     cases.push_back(
         {"no-records.bin", std::vector<char>(good.begin(), good.begin() + 2 * 8144), cutShort});
-    cases.push_back({"cut-record.bin", std::vector<char>(good.begin(), good.end() - 100), cutShort});
+    cases.push_back(
+        {"cut-record.bin", std::vector<char>(good.begin(), good.end() - 100), cutShort});
     std::vector<char> b = good;
     PutInt32(b, 2676, 401);  // ncon beyond the name slots
     cases.push_back({"ncon401.bin", b, "more than 400 constants"});
