@@ -274,6 +274,12 @@ TEST_F(QuorvelApplTest, EphemerisFailureEndsTheRun) {
         EndsWith(run.output, "ERROR: The planetary ephemeris cannot serve this run, code 5.\n"))
         << run.output;
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
+    // Print-outs that could not be written are told on standard error after
+    // this failure too.
+    ASSERT_EQ(access("/dev/full", W_OK), 0);
+    const ProgramRun full = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), "/dev/full");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.output, "ERROR: Can't write the print-outs to standard output.\n");
 }
 
 TEST_F(QuorvelApplTest, TraceOfAnOrbitThatCannotBeIntegratedIsAnIntegrationFailure) {
