@@ -25,8 +25,8 @@ const char kStdoutFailed[] = "ERROR: Can't write the print-outs to standard outp
 
 // Whether everything written to standard output reached it. A full disk under
 // a redirect may show only at the last flush, or on a network file system at
-// the close. A standard output closed from the start, with nothing written to
-// it, is no failure.
+// the close. A standard output closed from the start fails too, at the
+// banner's write; its close then reports EBADF, which is not counted again.
 bool StandardOutputWritten() {
     std::cout.flush();
     const bool flushed = !std::cout.fail() && std::fflush(stdout) == 0 && !std::ferror(stdout);

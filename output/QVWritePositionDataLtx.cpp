@@ -26,17 +26,18 @@ const char* const kLtxPreamble[] = {
     "\\usepackage{SIunits}\n\n",
     // A turned table page is as wide on the sheet as its rows are high: a page
     // of tall rows would run off the sheet's edge and lose its last rows. Such
-    // a page is scaled down to the room left on the sheet (taken at each page,
-    // under the margins set for the tables); a page that fits is set as it is.
-    // The \relax inside \setlength keeps the glue assignment from reading on
-    // into the \ifdim.
+    // a page is scaled down to the room between a right margin as wide as the
+    // left one (taken at each page, under the margins set for the tables), so
+    // that a printer's unprintable border clips none of it; a page that fits
+    // is set as it is. The \relax inside \setlength keeps the glue assignment
+    // from reading on into the \ifdim.
     "\\newsavebox{\\tablepage}\n"
     "\\newlength{\\sheetroom}\n"
     "\\let\\turnedpage\\sideways\n"
     "\\let\\endturnedpage\\endsideways\n"
     "\\renewenvironment{sideways}{\\begin{lrbox}{\\tablepage}}{\\end{lrbox}%\n"
     "  \\setlength{\\sheetroom}"
-    "{\\dimexpr\\paperwidth-1in-\\hoffset-\\oddsidemargin-\\parindent\\relax}%\n"
+    "{\\dimexpr\\paperwidth-(1in+\\hoffset+\\oddsidemargin+\\parindent)*2\\relax}%\n"
     "  \\ifdim\\dimexpr\\ht\\tablepage+\\dp\\tablepage\\relax>\\sheetroom\n"
     "    \\sbox{\\tablepage}{\\resizebox*{!}{\\sheetroom}{\\usebox{\\tablepage}}}%\n"
     "  \\fi\n"

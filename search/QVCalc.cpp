@@ -74,6 +74,14 @@ int QVCalc::CheckScanStep()
     return 1;
 }
 
+int QVCalc::OpenEphemeris()
+{
+    Ephemeris = new KTZJPLEph();
+    if (Ephemeris->Open(Module->GetJPLEphemFilePath()) == 0) return 0;
+    Module->Error(QVModuleCalc::kInitJpl, Ephemeris->OpenFailure() + "\n", nullptr);
+    return 11;
+}
+
 int QVCalc::AddCandidateStar(QVStar* star)
 {
     if (CandidateCount >= kMaxCandidates) return 1;
@@ -91,12 +99,8 @@ int QVCalc::Calculate(QVData* data)
     if (CheckScanStep() != 0) return 1;
     Module->Info(QVModuleCalc::kStartCalculation, kNoExtra, nullptr);
 
-    Ephemeris = new KTZJPLEph();
     EphemerisScope scope(*this);
-    if (Ephemeris->Open(Module->GetJPLEphemFilePath()) != 0) {
-        Module->Error(QVModuleCalc::kInitJpl, kNoExtra, nullptr);
-        return 11;
-    }
+    if (OpenEphemeris() != 0) return 11;
     AU = Ephemeris->GetAU();
     StartMJD = ktzmathlib::MjdFromDate(Module->GetStartYear(), Module->GetStartMonth(),
                                        Module->GetStartDay(), 0, 0, 0);

@@ -70,6 +70,9 @@ public:
 
     // 0 when ScanStep is at least 1; otherwise logs the error and gives 1.
     int CheckScanStep();
+    // Creates Ephemeris and opens the configured file: 0, or 11 after the
+    // error naming why the file was refused (Ephemeris then still set).
+    int OpenEphemeris();
     // Search-mode entry: 0 success, 1 search/trace/index failure, 11 the
     // ephemeris cannot be opened.
     int Calculate(QVData* data);

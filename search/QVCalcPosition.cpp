@@ -62,12 +62,15 @@ bool HasScannableSpan(const QVEvent& ev)
 // value or the configured one, never near a day.
 constexpr double kMaxEtMinusUt = QVCalc::kSecondsPerDay;
 
-// True when every value of the event that position mode scans, tests, prints
-// or reports is one it can use: a scannable span, ET-UT within a day, and
-// finite series coefficients, star place, sizes, limits and circumstances.
-bool HasUsableValues(const QVEvent& ev)
+// The warning for an event whose values position mode cannot use, 0 for none:
+// times that cannot be scanned (the span, or an ET-UT beyond a day, which
+// moves it), or a series coefficient, star place, size, limit or circumstance
+// that is not a number.
+int EventDamage(const QVEvent& ev)
 {
-    if (!HasScannableSpan(ev) || !(std::fabs(ev.EtMinusUt) <= kMaxEtMinusUt)) return false;
+    if (!HasScannableSpan(ev) || !(std::fabs(ev.EtMinusUt) <= kMaxEtMinusUt)) {
+        return QVModuleCalc::kDamagedEventTimes;
+    }
     const double values[] = {ev.StarRA, ev.StarDec, ev.Diameter, ev.Uncertainty, ev.MaxDuration,
                              ev.Drop, ev.AngularUncertainty, ev.MoonPhase, ev.SunDistance,
                              ev.MoonDistance, ev.AsteroidMagnitude};
@@ -75,8 +78,9 @@ bool HasUsableValues(const QVEvent& ev)
     auto allFinite = [&finite](const std::vector<double>& c) {
         return std::all_of(c.begin(), c.end(), finite);
     };
-    return std::all_of(std::begin(values), std::end(values), finite) && allFinite(ev.ChebX) &&
-           allFinite(ev.ChebY) && allFinite(ev.ChebZ);
+    const bool numbers = std::all_of(std::begin(values), std::end(values), finite) &&
+                         allFinite(ev.ChebX) && allFinite(ev.ChebY) && allFinite(ev.ChebZ);
+    return numbers ? 0 : QVModuleCalc::kDamagedEventValue;
 }
 
 // Closest approach of the shadow centre to the site (siteLon, siteLat,
@@ -138,9 +142,7 @@ void SiteAltitudes(KTZJPLEph* ephemeris, double time, double etMinusUtSec, doubl
 int QVCalc::ProcessAllPositions(QVData* data)
 {
     if (CheckScanStep() != 0) return 1;
-    Ephemeris = new KTZJPLEph();
-    if (Ephemeris->Open(Module->GetJPLEphemFilePath()) != 0) {
-        Module->Error(QVModuleCalc::kInitJpl, std::string(), nullptr);
+    if (OpenEphemeris() != 0) {
         delete Ephemeris;
         Ephemeris = nullptr;
         return 11;
@@ -153,10 +155,8 @@ int QVCalc::ProcessAllPositions(QVData* data)
         sites->MakeArray();
         // Records count from 1 in the order read; the array runs backwards.
         for (uint32_t record = 1; record <= events->Count; ++record) {
-            if (!HasUsableValues(*events->GetEvent(events->Count - record))) {
-                Module->Warning(QVModuleCalc::kDamagedEvent, std::to_string(record) + "\n",
-                                nullptr);
-            }
+            const int damage = EventDamage(*events->GetEvent(events->Count - record));
+            if (damage != 0) Module->Warning(damage, std::to_string(record) + "\n", nullptr);
         }
         for (uint32_t i = 0; i < sites->Count; ++i) {
             ProcessOnePosition(sites->GetPos(i), events, data->GetPointEventData());
@@ -199,7 +199,7 @@ int QVCalc::ProcessOnePosition(QVPos* site, QVEventData* events, QVPointEventDat
 
     // Every test is written as "go on only if", so that a NaN operand rejects.
     auto testEvent = [&](QVEvent* ev) {
-        if (!HasUsableValues(*ev)) return;  // warned once for all sites
+        if (EventDamage(*ev) != 0) return;  // warned once for all sites
         if (!(maxStarMagnitude >= ev->StarMv / 100.0)) return;
         if (!(ev->MaxDuration >= site->MinDuration)) return;
         if (!(std::fabs(ev->Drop) >= site->MinDrop)) return;

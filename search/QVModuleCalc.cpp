@@ -24,6 +24,7 @@ const char* const kMessages[] = {
     "ScanStep must be at least 1, configured:",
     "No asteroid to trace: the orbit table is empty.\n",
     "Event skipped, its time span cannot be scanned: record",
+    "Event skipped, one of its values is not a number: record",
 };
 
 }  // namespace

@@ -49,7 +49,8 @@ public:
         kInitJpl = 11,
         kBadScanStep = 12,
         kNoTraceAsteroid = 13,
-        kDamagedEvent = 14
+        kDamagedEventTimes = 14,
+        kDamagedEventValue = 15
     };
 
     explicit QVModuleCalc(QVCalcSubModule* parent);

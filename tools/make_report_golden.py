@@ -29,14 +29,14 @@ COLUMNS = ("   Date      Time   Number       Name       Diam(km)  AMag.  Drop Di
            "ngitude     Latitude Azimuth  Prob.  Prob.  Cat.  Number    SMag.        RA          "
            "    Dec       Alt. Azimuth Dist.   Alt. Dist.   Alt.  Phase Uncert.\n")
 DEGSIGN = "\\ensuremath{^{\\circ}}"
-# Scales a turned table page down to the room left on the sheet when it is
-# wider than that room; a page that fits is set as it is.
+# Scales a turned table page down to the room between margins as wide as the
+# left one when it is wider than that room; a page that fits is set as it is.
 SCALE_TO_SHEET = r"""\newsavebox{\tablepage}
 \newlength{\sheetroom}
 \let\turnedpage\sideways
 \let\endturnedpage\endsideways
 \renewenvironment{sideways}{\begin{lrbox}{\tablepage}}{\end{lrbox}%
-  \setlength{\sheetroom}{\dimexpr\paperwidth-1in-\hoffset-\oddsidemargin-\parindent\relax}%
+  \setlength{\sheetroom}{\dimexpr\paperwidth-(1in+\hoffset+\oddsidemargin+\parindent)*2\relax}%
   \ifdim\dimexpr\ht\tablepage+\dp\tablepage\relax>\sheetroom
     \sbox{\tablepage}{\resizebox*{!}{\sheetroom}{\usebox{\tablepage}}}%
   \fi

@@ -44,26 +44,30 @@ KTZAstOrbCalc::~KTZAstOrbCalc()
     delete pModule;
 }
 
-bool KTZAstOrbCalc::StateIsFinite() const
+bool KTZAstOrbCalc::StateIsUsable() const
 {
+    // A position so far out that its distance overflows (elements of an
+    // orbit beyond any ephemeris) has neither a force nor a light time.
     return std::isfinite(t) &&
-           std::all_of(y.begin(), y.end(), [](double v) { return std::isfinite(v); });
+           std::all_of(y.begin(), y.end(), [](double v) { return std::isfinite(v); }) &&
+           std::isfinite(GetPosition().Length());
 }
 
 int KTZAstOrbCalc::IntegrateTo(double tout)
 {
     int iflag = KTZDE::kStart;
     double rel = relErr, abs = absErr;
-    // A state that is not a number (elements of no ellipse) cannot be moved,
-    // nor may its time reach the ephemeris, even when tout is its own time.
-    bool valid = StateIsFinite();
+    // A state that is not a number (elements of no ellipse) or lies beyond
+    // any distance cannot be moved, nor may its time reach the ephemeris,
+    // even when tout is its own time.
+    bool valid = StateIsUsable();
     while (valid) {
         pIntegrator->Integrate(y.data(), &t, &rel, &abs, &iflag, tout, true);
         // Tolerances raised without bound mean the step can no longer be
         // controlled (a singular force): as invalid as bad input, and so is
         // a state the step left without a value.
         valid = iflag != KTZDE::kInvalid && std::isfinite(rel) && std::isfinite(abs) &&
-                StateIsFinite();
+                StateIsUsable();
         if (valid && (iflag == KTZDE::kReached || iflag == KTZDE::kStart))
             return 0;
     }

@@ -30,10 +30,14 @@ public:
     KTZAstOrbCalc& operator=(const KTZAstOrbCalc&) = delete;
 
     // Restarts the integrator and takes the state to tout. Result 0, or 1
-    // after the error "Wrong parameters." (state unchanged), also for a
-    // state that is not finite, before any evaluation. Tolerances that
-    // prove too small are raised for this call only. Throws KTZJPLERR 5 when
-    // the integration leaves the ephemeris.
+    // after the error "Wrong parameters.": for a time, state or distance
+    // from the Sun that is not finite, refused before any evaluation with
+    // the state unchanged; for input the integrator refuses, steps that
+    // left the state not finite, or tolerances raised without bound, with
+    // the state and time where the integrator left them (unchanged when it
+    // refused at once). Tolerances that prove too small are raised for this
+    // call only. Throws KTZJPLERR 5 when the integration leaves the
+    // ephemeris.
     int IntegrateTo(double tout);
 
     ktzmathlib::KTZVector GetPosition() const;
@@ -41,7 +45,8 @@ public:
     double GetTime() const { return t; }
 
 private:
-    bool StateIsFinite() const;
+    // Time, state and the position's distance from the Sun finite.
+    bool StateIsUsable() const;
 
     KTZModuleAstOrbCalc* pModule;
     int method;

@@ -60,46 +60,52 @@ bool IsPositiveNumber(double v) { return v > 0.0 && std::isfinite(v); }
 
 // Header sanity: counts that a reader can trust before it sizes anything on
 // them. Absent items have zero counts.
-bool HeaderIsSound(const EphemerisData* d)
+EphemerisRefusal HeaderRefusal(const EphemerisData* d)
 {
     if (!(d->step > 0.0) || !(d->start <= d->end) || !std::isfinite(d->end - d->start))
-        return false;
+        return EphemerisRefusal::kNotAHeader;
     // A negative count (a swapped header can give one) would size the reads
-    // of the names and values beyond their buffers. The AU scales every
-    // position, the mass ratio every Earth and Moon.
-    if (d->ncon < 0 || d->ncon > kMaxConstants || !IsPositiveNumber(d->au) ||
-        !IsPositiveNumber(d->emrat))
-        return false;
+    // of the names and values beyond their buffers; a count still
+    // implausible in either byte order is no ephemeris's.
+    if (d->ncon < 0 || d->ncon > kMaxPlausibleNcon)
+        return EphemerisRefusal::kNotAHeader;
+    if (d->ncon > kMaxConstants)
+        return EphemerisRefusal::kTooManyConstants;
+    // The AU scales every position, the mass ratio every Earth and Moon.
+    if (!IsPositiveNumber(d->au) || !IsPositiveNumber(d->emrat))
+        return EphemerisRefusal::kNotPositive;
     long kernel = 4;
     for (int i = 0; i < kItems; ++i) {
         const int32_t ncf = d->ipt[i][1], na = d->ipt[i][2];
-        if (ncf < 0 || na < 0 || ncf > kMaxChebCoeffs || na > kMaxRecordDoubles)
-            return false;
+        if (ncf < 0 || na < 0)
+            return EphemerisRefusal::kNotAHeader;
+        if (ncf > kMaxChebCoeffs)
+            return EphemerisRefusal::kItemTooLong;
         kernel += static_cast<long>(ncf) * na * (i == kNutationItem ? 4 : 6);
-        if (kernel > 2L * kMaxRecordDoubles)
-            return false;
+        if (na > kMaxRecordDoubles || kernel > 2L * kMaxRecordDoubles)
+            return EphemerisRefusal::kRecordTooLong;
     }
-    return true;
+    return EphemerisRefusal::kNone;
 }
 
 // Every body the queries evaluate (Mercury .. Pluto, the Earth-Moon
 // barycentre, the Moon, the Sun) is there, and every item's coefficients lie
 // within the record after its two dates: an absent body would give zeros for
 // its place, and coefficients beyond the record are none of its own.
-bool ItemsFillRecord(const EphemerisData* d)
+EphemerisRefusal ItemsRefusal(const EphemerisData* d)
 {
     for (int i = 0; i < kItems; ++i) {
         if (!HasItem(d, i)) {
             if (i < kBodyItems)
-                return false;
+                return EphemerisRefusal::kBodyMissing;
             continue;
         }
         const long first = d->ipt[i][0];
         const long count = static_cast<long>(d->ipt[i][1]) * d->ipt[i][2] * Components(i);
         if (first < 3 || first - 1 + count > d->ncoeff)
-            return false;
+            return EphemerisRefusal::kOutsideRecord;
     }
-    return true;
+    return EphemerisRefusal::kNone;
 }
 
 // Bytes the file must hold: header and constants records, then one record
@@ -265,26 +271,36 @@ void Swap64(double* values, int n)
         values[i] = ktzlib::KTZByteOrder::SwapDouble(values[i]);
 }
 
-EphemerisData* OpenEphemerisFile(const char* path, char* names, double* values)
+EphemerisData* OpenEphemerisFile(const char* path, char* names, double* values,
+                                 EphemerisRefusal* refusal)
 {
+    EphemerisRefusal unused;
+    EphemerisRefusal& why = refusal ? *refusal : unused;
+    why = EphemerisRefusal::kNone;
     std::FILE* f = std::fopen(path, "rb");
-    if (!f)
+    if (!f) {
+        why = EphemerisRefusal::kCannotOpen;
         return nullptr;
+    }
     EphemerisData* d = new (std::nothrow) EphemerisData();
     if (!d) {
         std::fclose(f);
+        why = EphemerisRefusal::kNoMemory;
         return nullptr;
     }
     d->file = f;
     d->cache = d->record;
     d->interpolation = &d->interp;
+    auto refuse = [d, &why](EphemerisRefusal reason) -> EphemerisData* {
+        CloseEphemerisFile(d);
+        why = reason;
+        return nullptr;
+    };
 
     char title[kTitleBytes + 1] = {};
     RawHeader h;
-    if (!ReadAt(f, 0, title, kTitleBytes) || !ReadAt(f, kHeaderOffset, &h, sizeof h)) {
-        CloseEphemerisFile(d);
-        return nullptr;
-    }
+    if (!ReadAt(f, 0, title, kTitleBytes) || !ReadAt(f, kHeaderOffset, &h, sizeof h))
+        return refuse(EphemerisRefusal::kCutShort);
     d->ephemerisNumber = std::atoi(title + kEphemerisNumberColumn);
 
     double doubles[5] = {h.start, h.end, h.step, h.au, h.emrat};
@@ -306,19 +322,19 @@ EphemerisData* OpenEphemerisFile(const char* path, char* names, double* values)
             d->ipt[i][j] = d->swap ? Swap32(v) : v;
         }
 
+    const EphemerisRefusal header = HeaderRefusal(d);
+    if (header != EphemerisRefusal::kNone)
+        return refuse(header);
     d->kernelSize = 4;
-    bool sound = HeaderIsSound(d);
-    if (sound) {
-        for (int i = 0; i < kItems; ++i)
-            d->kernelSize += d->ipt[i][1] * d->ipt[i][2] * (i == kNutationItem ? 4 : 6);
-        d->recordSize = 4 * d->kernelSize;
-        d->ncoeff = d->kernelSize / 2;
-        sound = d->ncoeff <= kMaxRecordDoubles && ItemsFillRecord(d) && FileIsLongEnough(f, d);
-    }
-    if (!sound) {
-        CloseEphemerisFile(d);
-        return nullptr;
-    }
+    for (int i = 0; i < kItems; ++i)
+        d->kernelSize += d->ipt[i][1] * d->ipt[i][2] * (i == kNutationItem ? 4 : 6);
+    d->recordSize = 4 * d->kernelSize;
+    d->ncoeff = d->kernelSize / 2;
+    const EphemerisRefusal items = ItemsRefusal(d);
+    if (items != EphemerisRefusal::kNone)
+        return refuse(items);
+    if (!FileIsLongEnough(f, d))
+        return refuse(EphemerisRefusal::kCutShort);
 
     d->interp.pc[0] = 1.0;
     d->interp.pc[1] = 0.0;
@@ -330,18 +346,14 @@ EphemerisData* OpenEphemerisFile(const char* path, char* names, double* values)
     PrepareBodies(d);
 
     if (values) {
-        if (!ReadAt(f, d->recordSize, values, sizeof(double) * static_cast<size_t>(d->ncon))) {
-            CloseEphemerisFile(d);
-            return nullptr;
-        }
+        if (!ReadAt(f, d->recordSize, values, sizeof(double) * static_cast<size_t>(d->ncon)))
+            return refuse(EphemerisRefusal::kCutShort);
         if (d->swap)
             Swap64(values, d->ncon);
     }
     if (names &&
-        !ReadAt(f, kNamesOffset, names, static_cast<size_t>(kConstantNameWidth) * d->ncon)) {
-        CloseEphemerisFile(d);
-        return nullptr;
-    }
+        !ReadAt(f, kNamesOffset, names, static_cast<size_t>(kConstantNameWidth) * d->ncon))
+        return refuse(EphemerisRefusal::kCutShort);
     return d;
 }
 

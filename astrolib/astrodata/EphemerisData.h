@@ -74,12 +74,28 @@ enum EphemerisHeaderDouble { kHeaderStart, kHeaderEnd, kHeaderStep, kHeaderAU, k
 int32_t Swap32(int32_t value);
 void Swap64(double* values, int n);
 
+// Why OpenEphemerisFile gave no result.
+enum class EphemerisRefusal {
+    kNone,
+    kCannotOpen,
+    kNoMemory,
+    kCutShort,             // the file ends before its header or records do
+    kNotAHeader,           // counts or a time span no ephemeris has
+    kTooManyConstants,     // more than kMaxConstants
+    kRecordTooLong,        // more than kMaxRecordDoubles
+    kItemTooLong,          // more than kMaxChebCoeffs
+    kBodyMissing,          // Mercury .. Pluto, the Earth-Moon barycentre, the Moon, the Sun
+    kOutsideRecord,        // an item's coefficients on the dates or past the record
+    kNotPositive,          // the header's AU or mass ratio
+};
+
 // Opens the file and reads its header; names (kMaxConstants x 6 characters)
 // and values (kMaxConstants doubles) are filled when given. Null when the
-// file cannot be opened or read, or its header is impossible, lacks a body
-// (Mercury .. Pluto, the Earth-Moon barycentre, the Moon, the Sun), puts
-// coefficients outside the record or breaks a limit of this reader.
-EphemerisData* OpenEphemerisFile(const char* path, char* names, double* values);
+// file cannot be opened or read, or its header is impossible, lacks a body,
+// puts coefficients outside the record or breaks a limit of this reader;
+// refusal, when given, then tells which.
+EphemerisData* OpenEphemerisFile(const char* path, char* names, double* values,
+                                 EphemerisRefusal* refusal = nullptr);
 
 // Closes the file and releases the data (null accepted).
 void CloseEphemerisFile(EphemerisData* data);

@@ -17,11 +17,35 @@ namespace {
 
 constexpr double kMjdToJd = 2400000.5;
 
+const char* const kNotPositiveText = "a constant that is not a positive number";
+
 // Constants this system reads, each positive by nature: the AU, the
 // Earth/Moon mass ratio and the masses (GM) of the Sun, the planets, Pluto and
 // the Earth-Moon barycentre.
 const char* const kPositiveConstants[] = {"AU",  "EMRAT", "GMS", "GM1", "GM2", "GMB",
                                           "GM4", "GM5",   "GM6", "GM7", "GM8", "GM9"};
+
+// The words of OpenFailure for each refusal of the file.
+std::string RefusalText(EphemerisRefusal refusal)
+{
+    switch (refusal) {
+    case EphemerisRefusal::kNone: break;
+    case EphemerisRefusal::kCannotOpen: return "the file cannot be opened";
+    case EphemerisRefusal::kNoMemory: return "not enough memory";
+    case EphemerisRefusal::kCutShort: return "the file ends before its header or records do";
+    case EphemerisRefusal::kNotAHeader: return "not an ephemeris header";
+    case EphemerisRefusal::kTooManyConstants:
+        return "more than " + std::to_string(kMaxConstants) + " constants";
+    case EphemerisRefusal::kRecordTooLong:
+        return "more than " + std::to_string(kMaxRecordDoubles) + " coefficients a record";
+    case EphemerisRefusal::kItemTooLong:
+        return "more than " + std::to_string(kMaxChebCoeffs) + " coefficients an item";
+    case EphemerisRefusal::kBodyMissing: return "a body missing";
+    case EphemerisRefusal::kOutsideRecord: return "coefficients outside the record";
+    case EphemerisRefusal::kNotPositive: return kNotPositiveText;
+    }
+    return std::string();
+}
 
 const char* const kBeginConstants = "================ Begin of JPL constants ===================";
 const char* const kEndConstants = "================== End of JPL constants ===================";
@@ -38,11 +62,15 @@ KTZJPLEph::~KTZJPLEph()
 
 int KTZJPLEph::Open(const std::string& path)
 {
-    if (pData)
+    if (pData) {
+        openFailure = "a file already open";
         return kOpenAlreadyOpen;
+    }
     std::vector<char> names(static_cast<size_t>(kMaxConstants) * kConstantNameWidth, '\0');
     std::vector<double> values(kMaxConstants, 0.0);
-    pData = OpenEphemerisFile(path.c_str(), names.data(), values.data());
+    EphemerisRefusal refusal = EphemerisRefusal::kNone;
+    pData = OpenEphemerisFile(path.c_str(), names.data(), values.data(), &refusal);
+    openFailure = RefusalText(refusal);
     if (!pData)
         return kOpenFailed;
 
@@ -54,6 +82,7 @@ int KTZJPLEph::Open(const std::string& path)
         std::string name;
         if (!(in >> name)) {
             result = kOpenBadName;
+            openFailure = "a constant without a name";
             continue;
         }
         constants.emplace(name, values[i]);
@@ -66,6 +95,7 @@ int KTZJPLEph::Open(const std::string& path)
             CloseEphemerisFile(pData);
             pData = nullptr;
             constants.clear();
+            openFailure = kNotPositiveText;
             return kOpenFailed;
         }
     }

@@ -48,6 +48,10 @@ public:
     // (kOpenFailed), as is any header a reader cannot trust.
     int Open(const std::string& path);
 
+    // Why the last Open did not return kOpenOk, in words for its user
+    // (such as "more than 400 constants"); empty after a success.
+    const std::string& OpenFailure() const { return openFailure; }
+
     // Value of a header constant (name without trailing blanks).
     // Throws KTZJPLERR 4 when the header lacks it.
     double GetConstant(const std::string& name) const;
@@ -85,6 +89,7 @@ public:
 private:
     EphemerisData* pData;
     std::map<std::string, double> constants;
+    std::string openFailure;
 };
 
 }  // namespace ktzastrodata

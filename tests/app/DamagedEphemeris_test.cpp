@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -47,7 +48,7 @@ const char kSite[] =
 
 // MJD 60290 lies in record 14 of the excerpt.
 constexpr size_t kDecemberRecord = 14;
-const char kOpenFailed[] = "ERROR: QVCalc Init jpl file.\n";
+const std::string kOpenFailed = "ERROR: QVCalc Init jpl file.\n ";
 const char kNoPosition[] = "ERROR: The planetary ephemeris cannot serve this run, code 5.\n";
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -68,20 +69,20 @@ TEST(DamagedEphemerisTest, EveryRunEndsWithTheEphemerisErrorAndStatus2) {
     struct Damage {
         const char* what;
         std::vector<char> bytes;
-        const char* lastLine;  // null: the intact file, a good run
+        std::string lastLine;  // empty: the intact file, a good run
     };
-    std::vector<Damage> damages = {{"intact", good, nullptr}};
+    std::vector<Damage> damages = {{"intact", good, ""}};
     std::vector<char> b = good;
     // Mercury's first coefficient.
     PutDouble(b, kDecemberRecord * kExcerptRecordBytes + 16, std::nan(""));
     damages.push_back({"coefficient NaN", b, kNoPosition});
     b = good;
     PutInt32(b, 2696 + 8, 0);  // Mercury without sub-intervals
-    damages.push_back({"Mercury absent", b, kOpenFailed});
+    damages.push_back({"Mercury absent", b, kOpenFailed + "a body missing\n"});
     for (double emrat : {std::nan(""), -0.5}) {
         b = good;
         PutDouble(b, ConstantOffset(b, "EMRAT"), emrat);
-        damages.push_back({"EMRAT", b, kOpenFailed});
+        damages.push_back({"EMRAT", b, kOpenFailed + "a constant that is not a positive number\n"});
     }
 
     for (const Damage& damage : damages) {
@@ -93,7 +94,7 @@ TEST(DamagedEphemerisTest, EveryRunEndsWithTheEphemerisErrorAndStatus2) {
             std::filesystem::remove(dir.File("Taranto.txt"));
             dir.Write("p.config", run.project);
             const ProgramRun result = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string());
-            if (damage.lastLine == nullptr) {
+            if (damage.lastLine.empty()) {
                 EXPECT_EQ(result.status, 0) << result.output;
                 continue;
             }
@@ -102,6 +103,61 @@ TEST(DamagedEphemerisTest, EveryRunEndsWithTheEphemerisErrorAndStatus2) {
             EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
             EXPECT_FALSE(std::filesystem::exists(dir.File("Taranto.txt")));
         }
+    }
+}
+
+// A file the reader refuses at opening ends the run with the error line
+// naming why, the limit it breaks or the damage found: position runs over
+// damaged copies of the excerpt (a header of 572 constants like the newer
+// ephemerides'), and over no file or a cut one.
+TEST(DamagedEphemerisTest, RefusedFileNamesTheReason) {
+    ScratchDir dir;
+    dir.Write("quorvel.config", "string JPLEphemFilePath de405.bin\n");
+    dir.Write("p.config", "int CalculationMode 0\n");
+    const std::vector<char> good = ReadBytes(QUORVEL_TEST_DATA "/jpl_de405-2023.bin");
+    struct Refusal {
+        std::vector<char> bytes;
+        const char* reason;
+    };
+    std::vector<Refusal> refusals;
+    std::vector<char> b = good;
+    PutInt32(b, 2676, 572);
+    refusals.push_back({b, "more than 400 constants"});
+    b = good;
+    PutInt32(b, 2696 + 9 * 12 + 4, 14);  // the Moon's 14 coefficients: 1042 a record
+    refusals.push_back({b, "more than 1018 coefficients a record"});
+    b = good;
+    PutInt32(b, 2696 + 4, 19);  // Mercury's
+    refusals.push_back({b, "more than 18 coefficients an item"});
+    b = good;
+    PutInt32(b, 2696 + 6 * 12 + 8, 0);  // Uranus without sub-intervals
+    refusals.push_back({b, "a body missing"});
+    b = good;
+    PutInt32(b, 2696 + 10 * 12, 1000);  // the Sun's coefficients past the record
+    refusals.push_back({b, "coefficients outside the record"});
+    b = good;
+    PutDouble(b, ConstantOffset(b, "GM2"), -4.4e-11);
+    refusals.push_back({b, "a constant that is not a positive number"});
+    b = good;
+    std::memcpy(&b[252 + 5 * 6], "      ", 6);
+    refusals.push_back({b, "a constant without a name"});
+    b = good;
+    PutDouble(b, 2652 + 16, 0.0);  // a record of no days
+    refusals.push_back({b, "not an ephemeris header"});
+    refusals.push_back({std::vector<char>(good.begin(), good.end() - 100),
+                        "the file ends before its header or records do"});
+    refusals.push_back({{}, "the file cannot be opened"});
+
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.reason);
+        std::filesystem::remove(dir.File("de405.bin"));
+        if (!refusal.bytes.empty()) {
+            std::ofstream(dir.File("de405.bin"), std::ios::binary)
+                .write(refusal.bytes.data(), static_cast<long>(refusal.bytes.size()));
+        }
+        const ProgramRun result = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string());
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(EndsWith(result.output, kOpenFailed + refusal.reason + "\n")) << result.output;
     }
 }
 

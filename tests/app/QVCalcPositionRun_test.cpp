@@ -310,7 +310,7 @@ TEST_F(QVCalcPositionRunTest, NoEventsAndNoEphemeris)
     EXPECT_EQ(run(kEphemerisExcerpt, false, out), 0);
     EXPECT_EQ(out, "");
     EXPECT_EQ(run(dir->File("missing.bin"), true, out), 11);
-    EXPECT_EQ(out, "ERROR: QVCalc Init jpl file.\n");
+    EXPECT_EQ(out, "ERROR: QVCalc Init jpl file.\n the file cannot be opened\n");
 }
 
 // One run of position mode over copies of the real event changed by
@@ -501,8 +501,9 @@ TEST(QVCalcPositionTest, DamagedEventTimesAreSkippedWithAWarning)
 
 // Records whose other values position mode uses are damaged (not finite, or
 // an ET-UT beyond a day) are skipped like damaged times, each with the
-// warning naming it, and the run goes on: the events file of the fixture with
-// damaged copies of its record after it, through the program.
+// warning that names the damage and the record, and the run goes on: the
+// events file of the fixture with damaged copies of its record after it,
+// through the program.
 TEST_F(QVCalcPositionRunTest, DamagedEventValuesAreSkippedWithAWarning)
 {
     const std::string file = dir->Read("events.bin");
@@ -521,18 +522,25 @@ TEST_F(QVCalcPositionRunTest, DamagedEventValuesAreSkippedWithAWarning)
     const size_t p = 89 + k + 24 * static_cast<size_t>(degree + 1);
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const size_t y0 = 89 + k + 8 * static_cast<size_t>(degree + 1);
+    const char* const times = "its time span cannot be scanned";
+    const char* const value = "one of its values is not a number";
     const struct {
         size_t offset;
         double value;
+        const char* damage;
     } damages[] = {
-        // EtMinusUt not finite or beyond a day.
-        {p, nan}, {p, inf}, {p, 1e9}, {p, -86401.0},
-        // ChebX[0], ChebZ[n], StarRA, StarDec.
-        {89 + k, nan}, {p - 8, -inf}, {p + 36, nan}, {p + 44, nan},
+        // EtMinusUt not finite or beyond a day: the span in ET is none.
+        {p, nan, times}, {p, inf, times}, {p, 1e9, times}, {p, -86401.0, times},
+        // ChebX[0], ChebY[0], ChebY[n], ChebZ[n], StarRA, StarDec.
+        {89 + k, nan, value}, {y0, nan, value}, {y0 + 8 * degree, inf, value},
+        {p - 8, -inf, value}, {p + 36, nan, value}, {p + 44, nan, value},
         // Diameter, Uncertainty, MaxDuration, Drop.
-        {8 + k, nan}, {p + 92, inf}, {p + 28, nan}, {p + 84, nan},
-        // AngularUncertainty, MoonPhase and AsteroidMagnitude, printed and reported.
-        {16 + k, nan}, {p + 52, nan}, {p + 76, inf},
+        {8 + k, nan, value}, {p + 92, inf, value}, {p + 28, nan, value}, {p + 84, nan, value},
+        // AngularUncertainty, MoonPhase, SunDistance, MoonDistance and
+        // AsteroidMagnitude, printed and reported.
+        {16 + k, nan, value}, {p + 52, nan, value}, {p + 60, nan, value}, {p + 68, inf, value},
+        {p + 76, inf, value},
     };
     const int32_t count = 1 + static_cast<int32_t>(sizeof damages / sizeof damages[0]);
     std::string damaged = header;
@@ -544,7 +552,7 @@ TEST_F(QVCalcPositionRunTest, DamagedEventValuesAreSkippedWithAWarning)
         std::string copy = record;
         std::memcpy(&copy[damage.offset], &damage.value, sizeof damage.value);
         damaged += copy;
-        warnings += "WARNING: QVCalc Event skipped, its time span cannot be scanned: record " +
+        warnings += std::string("WARNING: QVCalc Event skipped, ") + damage.damage + ": record " +
                     std::to_string(++recordNumber) + "\n";
     }
     ScratchDir run;

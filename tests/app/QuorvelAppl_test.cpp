@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -272,28 +274,79 @@ TEST_F(QuorvelApplTest, EphemerisFailureEndsTheRun) {
         EndsWith(run.output, "ERROR: The planetary ephemeris cannot serve this run, code 5.\n"))
         << run.output;
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
+    // Print-outs that could not be written are told on standard error after
+    // this failure too.
+    ASSERT_EQ(access("/dev/full", W_OK), 0);
+    const ProgramRun full = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), "/dev/full");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.output, "ERROR: Can't write the print-outs to standard output.\n");
 }
 
-TEST_F(QuorvelApplTest, TraceOfAHyperbolicOrbitAtItsEpochIsAnIntegrationFailure) {
-    // Elements of no ellipse give a state that is not a number; at the
+TEST_F(QuorvelApplTest, TraceOfAnOrbitThatCannotBeIntegratedIsAnIntegrationFailure) {
+    // Elements of no ellipse give a state that is not a number, a semimajor
+    // axis of 1e308 AU one whose distance from the Sun overflows; at the
     // epoch itself nothing is integrated, and the trace's first position
     // must still fail as the integration, not ask the ephemeris for a time
     // that is not one.
-    const ProgramRun run =
-        RunWith("string JPLEphemFilePath " + TestData("jpl_de405-2023.bin") + "\n",
-                "string AstOrbFilePath " + TestData("astorb_sample.dat") +
-                    "\nstring StarCatalogFilePath " + TestData("stars_sample.dat") +
-                    "\nint AsteroidNumber 1\nint IfOneAsteroid 1\ndouble ET_UT 0\n"
-                    "int StartYear 2023\nint StartMonth 6\nint StartDay 1\n"
-                    "double ObservationEpoch 60096\ndouble OrbitA 2.7\ndouble OrbitE 1.2\n");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(EndsWith(run.output,
-                         "ERROR: KTZAstOrbCalc Wrong parameters.\n"
-                         "ERROR: QVAstOrbCalc Integration.\n"
-                         "ERROR: pQVAstOrbCalc->ProcessAsteroid\n"
-                         "ERROR: QVCalc Process asteroid.\n"
-                         "INFO: QVCalc Calculation has been finished.\n"))
-        << run.output;
+    for (const char* elements : {"double OrbitA 2.7\ndouble OrbitE 1.2\n",
+                                 "double OrbitA 1e308\ndouble OrbitE 0.1\n"}) {
+        const ProgramRun run =
+            RunWith("string JPLEphemFilePath " + TestData("jpl_de405-2023.bin") + "\n",
+                    "string AstOrbFilePath " + TestData("astorb_sample.dat") +
+                        "\nstring StarCatalogFilePath " + TestData("stars_sample.dat") +
+                        "\nint AsteroidNumber 1\nint IfOneAsteroid 1\ndouble ET_UT 0\n"
+                        "int StartYear 2023\nint StartMonth 6\nint StartDay 1\n"
+                        "double ObservationEpoch 60096\n" + elements);
+        EXPECT_EQ(run.status, 2) << elements;
+        EXPECT_TRUE(EndsWith(run.output,
+                             "ERROR: KTZAstOrbCalc Wrong parameters.\n"
+                             "ERROR: QVAstOrbCalc Integration.\n"
+                             "ERROR: pQVAstOrbCalc->ProcessAsteroid\n"
+                             "ERROR: QVCalc Process asteroid.\n"
+                             "INFO: QVCalc Calculation has been finished.\n"))
+            << run.output;
+    }
+}
+
+TEST_F(QuorvelApplTest, OrbitBeyondAnyDistanceFailsAsItsIntegration) {
+    // Ceres with a semimajor axis of 1e308 AU, from each of the three places
+    // an orbit comes from, searched as Ceres with elements of no ellipse is:
+    // its integration fails, not the ephemeris.
+    std::string line;
+    std::ifstream orbits(TestData("astorb_sample.dat"));
+    ASSERT_TRUE(std::getline(orbits, line));
+    // Columns 170 to 181: the semimajor axis.
+    dir.Write("far.dat", line.replace(169, 12, "       1e308") + "\n");
+    dir.Write("updates.txt", "1 60290 10.0 73.5 80.3 10.6 0.0786 1e308 0.1 0.1 0\n");
+    const std::string search =
+        "string StarCatalogFilePath " + TestData("stars_sample.dat") +
+        "\nint EndAsteroidNumber 1\nint StartYear 2023\nint StartMonth 12\nint StartDay 12\n"
+        "double ET_UT 69.184\nint ScanStep 24\n";
+    const std::string sample = "string AstOrbFilePath " + TestData("astorb_sample.dat") + "\n";
+    const std::string oneOrbit =
+        "int IfOneAsteroid 1\ndouble ObservationEpoch 60290\ndouble OrbitM 10.0\n"
+        "double OrbitW 73.5\ndouble OrbitO 80.3\ndouble OrbitI 10.6\n";
+    const std::string defaults = "string JPLEphemFilePath " + TestData("jpl_de405-2023.bin") + "\n";
+    auto calculation = [](const std::string& output) {
+        return output.substr(std::min(output.find("INFO: QVCalc Start calculation.\n"),
+                                      output.size()));
+    };
+    const ProgramRun hyperbolic =
+        RunWith(defaults, search + sample + oneOrbit + "double OrbitE 1.2\ndouble OrbitA 2.7\n");
+    ASSERT_EQ(hyperbolic.status, 0) << hyperbolic.output;
+    ASSERT_NE(calculation(hyperbolic.output).find("ERROR: QVAstOrbCalc Integration.\n"),
+              std::string::npos)
+        << hyperbolic.output;
+    const std::string far[] = {
+        "string AstOrbFilePath far.dat\n",
+        sample + "string UpdatesFilePath updates.txt\n",
+        sample + oneOrbit + "double OrbitE 0.0786\ndouble OrbitA 1e308\n",
+    };
+    for (const std::string& orbit : far) {
+        const ProgramRun run = RunWith(defaults, search + orbit);
+        EXPECT_EQ(run.status, 0) << orbit;
+        EXPECT_EQ(calculation(run.output), calculation(hyperbolic.output)) << orbit;
+    }
 }
 
 TEST_F(QuorvelApplTest, ExampleFilesReadCleanly) {

@@ -323,16 +323,37 @@ TEST(KTZAstOrbCalc, ContractOfIntegrateTo)
     EXPECT_EQ(bad.GetPosition(), r);
     EXPECT_EQ(bad.GetTime(), 60000.0);
 
-    // A state that is not a number (a hyperbolic orbit's elliptic state)
-    // fails as invalid, also at its own time where nothing is integrated.
-    const KTZVector nan(std::nan(""), 0.0, 0.0);
-    KTZAstOrbCalc broken(&f.sub, 0, &model, r, nan, 60000.0, 1e-10, 0.0);
-    for (double tout : {60000.0, 60010.0}) {
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(broken.IntegrateTo(tout), 1) << tout;
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "ERROR: KTZAstOrbCalc Wrong parameters.\n");
-        EXPECT_EQ(broken.GetTime(), 60000.0);
+    // A state that is not a number (a hyperbolic orbit's elliptic state), a
+    // time that is not one, and a position whose distance overflows (a
+    // semimajor axis of 1e308 AU) fail as invalid before the ephemeris is
+    // asked, also at the state's own time where nothing is integrated.
+    const double nan = std::nan("");
+    const struct {
+        KTZVector position, velocity;
+        double t;
+    } broken[] = {
+        {r, KTZVector(nan, 0.0, 0.0), 60000.0},
+        {r, v, nan},
+        {KTZVector(9e307, -1.0, 0.0), KTZVector(0.0, 1e-160, 0.0), 60000.0},
+    };
+    for (const auto& b : broken) {
+        KTZAstOrbCalc orbit(&f.sub, 0, &model, b.position, b.velocity, b.t, 1e-10, 0.0);
+        for (double tout : {60000.0, 60010.0}) {
+            SCOPED_TRACE(testing::Message() << b.position.x << " " << b.t << " to " << tout);
+            int result = 0, thrown = 0;
+            testing::internal::CaptureStdout();
+            try {
+                result = orbit.IntegrateTo(tout);
+            } catch (const KTZJPLERR& e) {
+                thrown = e.code;
+            }
+            EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                      "ERROR: KTZAstOrbCalc Wrong parameters.\n");
+            EXPECT_EQ(thrown, 0) << "the ephemeris was asked";
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(orbit.GetPosition(), b.position);
+            EXPECT_TRUE(orbit.GetTime() == b.t || (std::isnan(orbit.GetTime()) && std::isnan(b.t)));
+        }
     }
 
     // Leaving the ephemeris throws its error out of IntegrateTo.

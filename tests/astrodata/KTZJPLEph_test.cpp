@@ -227,78 +227,104 @@ TEST(KTZJPLEph, RefusesDamagedFiles)
 {
     const std::vector<char> good = ReadBytes(kExcerpt);
     ASSERT_GT(good.size(), 3u * 8144);
+    const std::string cutShort = "the file ends before its header or records do";
+    const std::string notHeader = "not an ephemeris header";
+    const std::string outside = "coefficients outside the record";
+    const std::string noBody = "a body missing";
+    const std::string notPositive = "a constant that is not a positive number";
     struct Case {
         const char* name;
         std::vector<char> bytes;
+        std::string failure;  // OpenFailure
     };
     std::vector<Case> cases;
-    cases.push_back({"text.bin", std::vector<char>(3000, 'x')});
-    cases.push_back({"short-header.bin", std::vector<char>(good.begin(), good.begin() + 2700)});
-    cases.push_back({"no-records.bin", std::vector<char>(good.begin(), good.begin() + 2 * 8144)});
-    cases.push_back({"cut-record.bin", std::vector<char>(good.begin(), good.end() - 100)});
+    cases.push_back({"text.bin", std::vector<char>(3000, 'x'), notHeader});
+    cases.push_back(
+        {"short-header.bin", std::vector<char>(good.begin(), good.begin() + 2700), cutShort});
+    cases.push_back(
+        {"no-records.bin", std::vector<char>(good.begin(), good.begin() + 2 * 8144), cutShort});
+    cases.push_back(
+        {"cut-record.bin", std::vector<char>(good.begin(), good.end() - 100), cutShort});
     std::vector<char> b = good;
     PutInt32(b, 2676, 401);  // ncon beyond the name slots
-    cases.push_back({"ncon401.bin", b});
+    cases.push_back({"ncon401.bin", b, "more than 400 constants"});
     b = good;
     PutInt32(b, 2696 + 4, 19);  // Mercury: 19 coefficients, beyond the state and the cache
-    cases.push_back({"ncoeff.bin", b});
+    cases.push_back({"ncoeff.bin", b, "more than 18 coefficients an item"});
     b = good;
     PutInt32(b, 2696 + 9 * 12 + 4, 14);  // Moon: 14 coefficients, a record of 1042 doubles
-    cases.push_back({"record1114.bin", b});
+    cases.push_back({"record1114.bin", b, "more than 1018 coefficients a record"});
     b = good;
     PutInt32(b, 2696 + 3 * 12 + 8, -1);  // negative sub-interval count
-    cases.push_back({"negative.bin", b});
+    cases.push_back({"negative.bin", b, notHeader});
     b = good;
     PutInt32(b, 2696 + 10 * 12, 1000);  // Sun's coefficients past the record end
-    cases.push_back({"pointer.bin", b});
+    cases.push_back({"pointer.bin", b, outside});
+    // Mercury's coefficients starting on the record's first or second date.
+    for (int32_t first : {1, 2}) {
+        b = good;
+        PutInt32(b, 2696, first);
+        cases.push_back({"on-dates.bin", b, outside});
+    }
     b = good;
     PutDouble(b, 2652 + 16, 0.0);  // step 0
-    cases.push_back({"step0.bin", b});
+    cases.push_back({"step0.bin", b, notHeader});
     // Every body a query evaluates must be there: Mercury without
-    // sub-intervals, the Earth-Moon barycentre and the Sun without coefficients.
+    // sub-intervals, the Earth-Moon barycentre without coefficients.
     b = good;
     PutInt32(b, 2696 + 8, 0);
-    cases.push_back({"no-mercury.bin", b});
+    cases.push_back({"no-mercury.bin", b, noBody});
     b = good;
     PutInt32(b, 2696 + 2 * 12 + 4, 0);
-    cases.push_back({"no-emb.bin", b});
+    cases.push_back({"no-emb.bin", b, noBody});
+    // The Sun (66 doubles from 753) left out, the nutations and librations
+    // moved down so that they fill the shorter record as ever.
     b = good;
     PutInt32(b, 2696 + 10 * 12 + 4, 0);
-    cases.push_back({"no-sun.bin", b});
+    PutInt32(b, 2696 + 11 * 12, 753);
+    PutInt32(b, 2844, 833);
+    MoveConstants(b, 8 * (1018 - 66));
+    cases.push_back({"no-sun.bin", b, noBody});
     // Without the librations the record ends at 898 doubles: the Sun moved
     // to 850 would take coefficients beyond it (still inside the cache).
     b = good;
     PutInt32(b, 2844 + 4, 0);
     PutInt32(b, 2696 + 10 * 12, 850);
-    cases.push_back({"sun-past-record.bin", b});
+    MoveConstants(b, 8 * 898);
+    cases.push_back({"sun-past-record.bin", b, outside});
     // The mass ratio of the header and the constants the system reads must
     // be positive numbers.
     for (double bad : {std::nan(""), -81.3, 0.0}) {
         b = good;
         PutDouble(b, 2688, bad);
-        cases.push_back({"emrat-header.bin", b});
+        cases.push_back({"emrat-header.bin", b, notPositive});
     }
     const struct {
         const char* name;
         double value;
-    } constants[] = {{"EMRAT", std::nan("")}, {"EMRAT", -0.5}, {"AU", 0.0},
-                     {"GMS", -2.96e-4},       {"GM1", std::nan("")}, {"GM5", HUGE_VAL},
-                     {"GMB", 0.0},            {"GM9", -1e-12}};
+    } constants[] = {{"EMRAT", std::nan("")}, {"EMRAT", -0.5},        {"AU", 0.0},
+                     {"GMS", -2.96e-4},       {"GM1", std::nan("")}, {"GM2", -4.4e-11},
+                     {"GMB", 0.0},            {"GM4", -3.2e-12},     {"GM5", HUGE_VAL},
+                     {"GM6", std::nan("")},   {"GM7", 0.0},          {"GM8", -HUGE_VAL},
+                     {"GM9", -1e-12}};
     for (const auto& c : constants) {
         b = good;
         PutDouble(b, ConstantOffset(b, c.name), c.value);
-        cases.push_back({"constant.bin", b});
+        cases.push_back({"constant.bin", b, notPositive});
     }
 
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.name) + " (case " + std::to_string(i) + ")");
         KTZJPLEph eph;
-        EXPECT_EQ(eph.Open(WriteBytes(c.name, c.bytes)), 1) << c.name << " (case " << i << ")";
-        EXPECT_THROW(eph.GetSunGeocentric(60000.0), KTZJPLERR) << c.name;
-        EXPECT_THROW(eph.GetConstant("DENUM"), KTZJPLERR) << c.name;
+        EXPECT_EQ(eph.Open(WriteBytes(c.name, c.bytes)), 1);
+        EXPECT_EQ(eph.OpenFailure(), c.failure);
+        EXPECT_THROW(eph.GetSunGeocentric(60000.0), KTZJPLERR);
+        EXPECT_THROW(eph.GetConstant("DENUM"), KTZJPLERR);
     }
     KTZJPLEph missing;
     EXPECT_EQ(missing.Open(QUORVEL_BINARY_DIR "/no-such-ephemeris.bin"), 1);
+    EXPECT_EQ(missing.OpenFailure(), "the file cannot be opened");
 }
 
 TEST(KTZJPLEph, RecordWithCoefficientsThatAreNotNumbersIsRefused)

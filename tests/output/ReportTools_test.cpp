@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,33 @@ std::vector<TablePage> SheetPages(const std::string& text, std::vector<std::stri
     return pages;
 }
 
+// The blank columns left and right of what a sheet rendered as a binary grey
+// map (pdftoppm -gray) shows; false when it is no such map or shows nothing.
+bool SheetMargins(const std::string& pgm, int& left, int& right)
+{
+    std::istringstream in(pgm);
+    std::string magic;
+    int width = 0, height = 0, maxValue = 0;
+    if (!(in >> magic >> width >> height >> maxValue) || magic != "P5" || maxValue != 255) {
+        return false;
+    }
+    const std::size_t start = static_cast<std::size_t>(in.tellg()) + 1;
+    if (pgm.size() < start + static_cast<std::size_t>(width) * height) {
+        return false;
+    }
+    left = right = width;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (static_cast<unsigned char>(pgm[start + static_cast<std::size_t>(y) * width + x]) <
+                128) {
+                left = std::min(left, x);
+                right = std::min(right, width - 1 - x);
+            }
+        }
+    }
+    return left < width;
+}
+
 // The asteroid names of the rows WriteReports writes.
 enum class RowNames {
     kFixture,     // the fixture's, the second row's a hostile one
@@ -214,7 +243,8 @@ protected:
     }
 
     // The sheets of stem.pdf rendered as grey pixels, one after the other;
-    // empty when they cannot be rendered.
+    // empty when they cannot be rendered. Each sheet stays in its own file,
+    // named as Sheets lists them.
     static std::string Rendered(const std::string& stem)
     {
         if (Run("pdftoppm -r 50 -gray " + stem + ".pdf " + stem + "-sheet") != 0 ||
@@ -222,6 +252,22 @@ protected:
             return "";
         }
         return ReadFile(stem + ".pgms");
+    }
+
+    // The files of the sheets Rendered left for stem, in sheet order.
+    static std::vector<std::string> Sheets(const std::string& stem)
+    {
+        const std::string prefix = stem + "-sheet-";
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && name.size() > 4 &&
+                name.compare(name.size() - 4, 4, ".pgm") == 0) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     // Runs a shell command in the working directory; its exit status.
@@ -239,7 +285,8 @@ protected:
 // sheet (some names take three lines); nine tables of two pages, their
 // first pages full of rows two lines high, which fit; a full page of rows
 // three lines high, much too wide. A page that fits is set as the turned
-// page sets it without the scaling: its sheet renders to the same pixels.
+// page sets it without the scaling: its sheet renders to the same pixels. A
+// page scaled to its sheet keeps a right margin as wide as the left one.
 TEST_F(ReportToolsTest, LatexReportShowsEveryTablePageAndRow)
 {
     ASSERT_EQ(Run("command -v pdflatex > /dev/null"), 0) << "pdflatex is not installed";
@@ -267,6 +314,15 @@ TEST_F(ReportToolsTest, LatexReportShowsEveryTablePageAndRow)
         const std::string stem = c.stem;
         ASSERT_TRUE(FileExists(stem + ".ltx"));
         ASSERT_EQ(Pdflatex(stem + ".ltx"), 0) << ReadFile("pdflatex.out");
+        const std::string pixels = Rendered(stem);
+        ASSERT_FALSE(pixels.empty());
+        const std::vector<std::string> rendered = Sheets(stem);
+        ASSERT_EQ(rendered.size(), 1 + static_cast<std::size_t>(c.tables * c.pagesPerTable));
+        for (std::size_t k = 1; k < rendered.size(); ++k) {
+            int left = 0, right = 0;
+            ASSERT_TRUE(SheetMargins(ReadFile(rendered[k]), left, right)) << rendered[k];
+            EXPECT_GE(right + 1, left) << rendered[k] << ": left " << left << ", right " << right;
+        }
         if (c.fits) {
             // The same report with the turned page the table pages had
             // before the scaling was defined over it.
@@ -275,8 +331,6 @@ TEST_F(ReportToolsTest, LatexReportShowsEveryTablePageAndRow)
                                "\\input{" + stem + ".ltx}'"),
                       0)
                 << ReadFile("pdflatex.out");
-            const std::string pixels = Rendered(stem);
-            ASSERT_FALSE(pixels.empty());
             EXPECT_TRUE(pixels == Rendered(stem + "-unscaled"));
         }
         const std::string log = ReadFile(stem + ".log");

@@ -44,6 +44,12 @@ inline std::size_t ConstantOffset(const std::vector<char>& bytes, const std::str
     return kExcerptRecordBytes;
 }
 
+// Copies the values of the 156 constants to where a header whose records
+// are recordBytes long keeps them.
+inline void MoveConstants(std::vector<char>& bytes, std::size_t recordBytes) {
+    std::memmove(&bytes[recordBytes], &bytes[kExcerptRecordBytes], 8 * 156);
+}
+
 }  // namespace ephemerisbytes
 
 #endif
