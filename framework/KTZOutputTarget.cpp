@@ -77,6 +77,10 @@ int DuplicateForWriting(const std::string& name) {
 
 KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path) {
     KTZOutputTarget target;
+    if (path.empty()) {
+        target.error = ENOENT;
+        return target;
+    }
     std::string directoryPath;
     Split(path, directoryPath, target.name);
     target.directory.Reset(OpenDirectory(AT_FDCWD, directoryPath));

@@ -718,6 +718,7 @@ TEST(KTZFileTest, PathsThatCannotBeWrittenAreRefusedWithTheirReason) {
         std::string path;
         const char* reason;
     } cases[] = {
+        {"", "No such file or directory"},
         {dir.File("missing/out.bin"), "No such file or directory"},
         {dir.File("sub"), "Is a directory"},
         {dir.File("sub/"), "Is a directory"},
