@@ -162,16 +162,14 @@ QVModuleAppl::InputKind QVModuleAppl::RunInputKind(const ktzlib::KTZFile& file) 
 }
 
 bool QVModuleAppl::TakeOutput(const ktzlib::KTZFile& file) const {
-    std::uint64_t dev = 0;
-    std::uint64_t ino = 0;
-    return !(file.GetDev(dev) && file.GetIno(ino) && writtenOutputs.count({dev, ino}) != 0);
+    ktzlib::KTZFilePlace place;
+    return !(file.GetPlace(place) && writtenOutputs.count(place) != 0);
 }
 
 void QVModuleAppl::KeepOutput(const ktzlib::KTZFile& file) {
-    std::uint64_t dev = 0;
-    std::uint64_t ino = 0;
-    if (file.GetCommittedFile(dev, ino)) {
-        writtenOutputs.emplace(dev, ino);
+    ktzlib::KTZFilePlace place;
+    if (file.GetCommittedPlace(place)) {
+        writtenOutputs.insert(place);
     }
 }
 

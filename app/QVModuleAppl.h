@@ -1,20 +1,14 @@
 #ifndef QVMODULEAPPL_H
 #define QVMODULEAPPL_H
 
-#include <cstdint>
 #include <set>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "KTZFile.h"
 #include "KTZMainModule.h"
 #include "QVConfigKeys.h"
 
 namespace ktz {
-namespace ktzlib {
-class KTZFile;
-}  // namespace ktzlib
-
 namespace ktzquorvel {
 
 class QVAstOrbReadSubModule;
@@ -94,13 +88,14 @@ public:
     // Whether the run traces one asteroid, which creates no events: a search
     // with AsteroidNumber 1 or more.
     bool IsTrace() const { return CalculationMode != 0 && AsteroidNumber >= 1; }
-    // Whether file may be written as an output of this run: false when the
-    // file at its path now (links followed) is one this run has put in place
+    // Whether file may be written as an output of this run: false when its
+    // path leads (links followed) to a place where this run has put an output
     // (KeepOutput), which writing file would replace.
     bool TakeOutput(const ktzlib::KTZFile& file) const;
-    // Remembers the file that the last Close of file put in place, known by
-    // the run's own descriptor of it: the same path replaced meanwhile by
-    // another run is no output of this one.
+    // Remembers the place where the last Close of file put it, as the run's
+    // own work file found it: a file there that another run put in place
+    // meanwhile, even one that reuses an inode of this run's, changes
+    // nothing.
     void KeepOutput(const ktzlib::KTZFile& file);
 
     QVAstOrbReadSubModule* pQVAstOrbReadSubModule;
@@ -131,8 +126,8 @@ private:
     // "Parameter <key> assigned <value>\n" (status 3) as Info 11.
     void ReportParameter(int status, const char* key, const std::string& valueText);
 
-    // Device and inode of every file the run's outputs put in place.
-    std::set<std::pair<std::uint64_t, std::uint64_t>> writtenOutputs;
+    // Every place where the run's outputs were put.
+    std::set<ktzlib::KTZFilePlace> writtenOutputs;
 };
 
 }  // namespace ktzquorvel

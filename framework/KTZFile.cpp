@@ -34,6 +34,19 @@ bool WritesWhole(int mode) {
     return (flags & std::ios_base::out) && !(flags & (std::ios_base::app | std::ios_base::in));
 }
 
+// The place target puts a new or a regular file; false for any other.
+bool PlaceOf(const KTZOutputTarget& target, KTZFilePlace& place) {
+    struct stat directory;
+    if ((target.kind != KTZOutputTarget::kNew && target.kind != KTZOutputTarget::kRegular) ||
+        ::fstat(target.directory.Get(), &directory) != 0) {
+        return false;
+    }
+    place.dev = directory.st_dev;
+    place.ino = directory.st_ino;
+    place.name = target.name;
+    return true;
+}
+
 }  // namespace
 
 KTZFile::KTZFile(const std::string& path, int mode)
@@ -43,9 +56,7 @@ KTZFile::KTZFile(const std::string& path, int mode)
       keptOwnerAndMode(true),
       failure(0),
       renameFailed(false),
-      committed(false),
-      committedDev(0),
-      committedIno(0) {
+      committed(false) {
     // Attaching the buffer clears the bad state of a stream made without one.
     stream.rdbuf(&plainBuffer);
 }
@@ -99,6 +110,9 @@ bool KTZFile::OpenWhole() {
         return false;
     case KTZOutputTarget::kNew:
     case KTZOutputTarget::kRegular:
+        if (!PlaceOf(target, place)) {
+            return false;
+        }
         work = KTZWorkFile::Create(target, mode);
         if (!work) {
             return false;
@@ -146,8 +160,6 @@ bool KTZFile::Close() {
         if (ok) {
             keptOwnerAndMode = work->KeptOwnerAndMode();
             committed = true;
-            committedDev = work->CommittedStatus().st_dev;
-            committedIno = work->CommittedStatus().st_ino;
         } else if (writesOk && failure == 0) {
             failure = errno;
             renameFailed = work->RenameFailed();
@@ -190,12 +202,15 @@ std::string KTZFile::FailureText() const {
     return name + ": " + (failure != 0 ? std::strerror(failure) : "unknown error");
 }
 
-bool KTZFile::GetCommittedFile(std::uint64_t& dev, std::uint64_t& ino) const {
+bool KTZFile::GetPlace(KTZFilePlace& out) const {
+    return WritesWhole(openMode) && PlaceOf(KTZOutputTarget::Resolve(name), out);
+}
+
+bool KTZFile::GetCommittedPlace(KTZFilePlace& out) const {
     if (!committed) {
         return false;
     }
-    dev = committedDev;
-    ino = committedIno;
+    out = place;
     return true;
 }
 

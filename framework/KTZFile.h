@@ -8,11 +8,26 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace ktz {
 namespace ktzlib {
 
 class KTZWorkFile;
+struct KTZOutputTarget;
+
+// Where an output written whole is put: its directory (device and inode) and
+// its name there. Two outputs of one place replace each other; an output of
+// another name is another file, whatever links or inodes they share.
+struct KTZFilePlace {
+    std::uint64_t dev = 0;
+    std::uint64_t ino = 0;
+    std::string name;
+
+    bool operator<(const KTZFilePlace& other) const {
+        return std::tie(dev, ino, name) < std::tie(other.dev, other.ino, other.name);
+    }
+};
 
 // A named file with a fixed open mode over one standard file stream. Created
 // closed; Open and Close move it between closed and open. No operation
@@ -70,9 +85,13 @@ public:
     std::string FailureText() const;
     // Whether the last Close failed only at renaming its work file into place.
     bool RenameFailed() const { return renameFailed; }
-    // Device and inode of the file the last Close put in place of the path;
-    // false when it replaced nothing (written in place, or it failed).
-    bool GetCommittedFile(std::uint64_t& dev, std::uint64_t& ino) const;
+    // For an output written whole, the place Open would put it now (the path
+    // resolved as Open resolves it); false when it would be written in place
+    // or cannot be resolved.
+    bool GetPlace(KTZFilePlace& place) const;
+    // The place the last Close renamed the output into; false when it put
+    // nothing in place (written in place, or it failed).
+    bool GetCommittedPlace(KTZFilePlace& place) const;
 
     // True when path names this file: the same path, or a file of the same
     // device and inode (links followed).
@@ -133,9 +152,9 @@ private:
     bool keptOwnerAndMode;
     int failure;
     bool renameFailed;
+    // The place of the work file while open, and after its Close.
+    KTZFilePlace place;
     bool committed;
-    std::uint64_t committedDev;
-    std::uint64_t committedIno;
 };
 
 }  // namespace ktzlib

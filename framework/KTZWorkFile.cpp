@@ -219,8 +219,7 @@ KTZWorkFile::KTZWorkFile(KTZOutputTarget& target, int descriptor, const std::str
       slot(slot),
       committed(false),
       renameFailed(false),
-      keptOwnerAndMode(true),
-      committedStatus() {}
+      keptOwnerAndMode(true) {}
 
 KTZWorkFile::~KTZWorkFile() {
     if (!committed) {
@@ -236,8 +235,7 @@ bool KTZWorkFile::Commit(bool writesOk) {
     // the disk before the rename, so that a crash right after it cannot
     // leave an empty file in place of both versions.
     bool written = writesOk && buffer.pubsync() == 0 && SetOwnerAndMode() &&
-                   (::fsync(buffer.fd()) == 0 || errno == EINVAL) &&
-                   ::fstat(buffer.fd(), &committedStatus) == 0;
+                   (::fsync(buffer.fd()) == 0 || errno == EINVAL);
     int failure = errno;
     if (buffer.close() == nullptr && written) {
         written = false;

@@ -51,9 +51,6 @@ public:
     // attributes (access control lists among them) it could not take.
     bool KeptOwnerAndMode() const { return keptOwnerAndMode; }
 
-    // Device and inode of the committed file.
-    const struct stat& CommittedStatus() const { return committedStatus; }
-
 private:
     KTZWorkFile(KTZOutputTarget& target, int descriptor, const std::string& name, int slot,
                 mode_t newFileMode, std::ios_base::openmode mode);
@@ -82,7 +79,6 @@ private:
     bool committed;
     bool renameFailed;
     bool keptOwnerAndMode;
-    struct stat committedStatus;
 };
 
 }  // namespace ktzlib

@@ -369,6 +369,30 @@ TEST_F(OutputFilesTest, OutputsOfOneRunNeverReplaceEachOther) {
     EXPECT_EQ(dir.Read("Taranto.txt").rfind(report, 0), 0u);
 }
 
+// Runs started together in one directory replace each other's reports, and
+// none refuses a report for another run's (whose file may even reuse an
+// inode of its own): a run refuses only the places it wrote itself.
+TEST_F(OutputFilesTest, ConcurrentRunsNeverRefuseEachOther) {
+    std::string sites;
+    for (int i = 0; i < 10; ++i) {
+        sites += std::string("Site") + std::to_string(i) + (kTaranto + std::strlen("Taranto"));
+    }
+    dir.Write("sites.txt", sites);
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    const std::string script =
+        "for i in 1 2 3 4 5 6 7 8; do ('" QUORVEL_EXE "' p.config > out.$i 2>&1; "
+        "echo $? > status.$i) & done; wait";
+    ASSERT_EQ(RunProgram("/bin/sh", {"-c", script}, dir.Path().string()).status, 0);
+    for (int i = 1; i <= 8; ++i) {
+        const std::string run = std::to_string(i);
+        EXPECT_EQ(dir.Read("status." + run), "0\n") << dir.Read("out." + run);
+        EXPECT_EQ(dir.Read("out." + run).find("ERROR"), std::string::npos) << dir.Read("out." + run);
+    }
+    for (const std::string& name : Entries()) {
+        EXPECT_NE(name[0], '.') << name;
+    }
+}
+
 // An events file that can never be created is found before anything is
 // read, not after a search of hours; the line names it and the reason.
 TEST_F(OutputFilesTest, AnEventsFileThatCannotBeCreatedIsFoundAtOnce) {

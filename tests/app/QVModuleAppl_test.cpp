@@ -183,32 +183,34 @@ TEST(QVModuleApplTest, SubmodulesDropTheirWarningCodesOnly) {
     EXPECT_EQ(Captured([&] { return calc.Warning(15, "", nullptr); }), "WARNING: Worker 15\n");
 }
 
-// The run knows its outputs by the files it put in place: the same path
-// replaced meanwhile by another run (a concurrent run in the same directory)
-// is no output of this one, while the run's own file is one by any path.
-TEST(QVModuleApplTest, OutputsAreTheFilesTheRunPutInPlace) {
+// The run knows its outputs by the places it put them (directory and name,
+// links followed): writing one of them again is refused by any path, while a
+// file elsewhere that shares an inode with one of them (a hard link here; in
+// concurrent runs an inode freed by another run's replacement and reused) is
+// no output of this run.
+TEST(QVModuleApplTest, OutputsAreThePlacesTheRunPutThemIn) {
     ScratchDir dir;
     std::unique_ptr<QVModuleAppl> root(NewRoot());
-    auto writeReport = [&](const std::string& path) {
-        KTZOStrFile file(path);
-        EXPECT_TRUE(root->TakeOutput(file)) << path;
-        EXPECT_TRUE(file.Open() && file.Write("report\n") && file.Close()) << path;
-        root->KeepOutput(file);
-    };
-    writeReport(dir.File("Taranto.txt"));
-    // Another run replaces Taranto.txt with a file of its own at once.
+    KTZOStrFile report(dir.File("Taranto.txt"));
+    EXPECT_TRUE(root->TakeOutput(report));
+    ASSERT_TRUE(report.Open() && report.Write("report\n") && report.Close());
+    root->KeepOutput(report);
+    ASSERT_EQ(::link(dir.File("Taranto.txt").c_str(), dir.File("Lecce.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("Taranto.txt", dir.File("link.txt").c_str()), 0);
+    EXPECT_TRUE(root->TakeOutput(KTZOStrFile(dir.File("Lecce.txt"))));
+    for (const std::string& path :
+         {dir.File("Taranto.txt"), dir.Path().string() + "/./Taranto.txt", dir.File("link.txt")}) {
+        EXPECT_FALSE(root->TakeOutput(KTZOStrFile(path))) << path;
+    }
+    // Another run's file there now: still a place this run wrote.
     const std::string other = dir.Write("other.txt", "another run's report\n");
     ASSERT_EQ(::rename(other.c_str(), dir.File("Taranto.txt").c_str()), 0);
-    EXPECT_TRUE(root->TakeOutput(KTZOStrFile(dir.File("Taranto.txt"))));
-    writeReport(dir.File("Lecce.txt"));
-    EXPECT_TRUE(root->TakeOutput(KTZOStrFile(dir.File("Taranto.txt"))));
-    EXPECT_FALSE(root->TakeOutput(KTZOStrFile(dir.File("Lecce.txt"))));
-    EXPECT_FALSE(root->TakeOutput(KTZOStrFile(dir.Path().string() + "/./Lecce.txt")));
+    EXPECT_FALSE(root->TakeOutput(KTZOStrFile(dir.File("Taranto.txt"))));
     // A failed output puts nothing in place.
     KTZOStrFile failed(dir.File("missing/x.txt"));
     EXPECT_FALSE(failed.Open());
     root->KeepOutput(failed);
-    EXPECT_TRUE(root->TakeOutput(KTZOStrFile(dir.File("Taranto.txt"))));
+    EXPECT_TRUE(root->TakeOutput(KTZOStrFile(dir.File("missing/x.txt"))));
 }
 
 TEST(QVModuleApplTest, MessageTable) {
