@@ -51,6 +51,19 @@ QVWriteEventData::~QVWriteEventData()
 
 int QVWriteEventData::CheckPath()
 {
+    if (const int refused = CheckInputs()) {
+        return refused;
+    }
+    // A file that can never be created is known before a search of hours.
+    if (!pFile->CanCreate()) {
+        pModule->Error(kCreateFailed, pFile->FailureText() + "\n", nullptr);
+        return kCreateFailed;
+    }
+    return 0;
+}
+
+int QVWriteEventData::CheckInputs()
+{
     if (const QVModuleAppl* appl = RunModuleAppl(pModule->GetParent())) {
         switch (appl->RunInputKind(*pFile)) {
         case QVModuleAppl::kOtherInput:
@@ -65,11 +78,6 @@ int QVWriteEventData::CheckPath()
         case QVModuleAppl::kNotInput:
             break;
         }
-    }
-    // A file that can never be created is known before a search of hours.
-    if (!pFile->CanCreate()) {
-        pModule->Error(kCreateFailed, pFile->FailureText() + "\n", nullptr);
-        return kCreateFailed;
     }
     return 0;
 }
@@ -92,7 +100,8 @@ int QVWriteEventData::Refuse(int code)
 
 int QVWriteEventData::WriteEvents(QVData* data)
 {
-    if (const int refused = CheckPath()) {
+    // The open below finds a file that cannot be created.
+    if (const int refused = CheckInputs()) {
         return refused;
     }
     if (!TakeRunOutput(pModule->GetParent(), *pFile)) {

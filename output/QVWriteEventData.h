@@ -58,6 +58,8 @@ public:
     bool WriteEvent(QVEvent* event, int& written, double windowStart, double windowEnd);
 
 private:
+    // CheckPath's checks against the run's inputs: 0, 8 or 11.
+    int CheckInputs();
     // Error code with the path as its extra text; returns code.
     int Refuse(int code);
     bool WriteInt(std::uint64_t value, int size);

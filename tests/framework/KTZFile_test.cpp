@@ -46,6 +46,30 @@ std::uint32_t Permissions(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
 }
 
+// Entries of an access control list as the kernel stores it in an extended
+// attribute: tag, permissions (r 4, w 2, x 1) and id (of a named entry).
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t permissions;
+    std::uint32_t id;
+};
+const std::uint16_t kAclUser = 0x01;
+const std::uint16_t kAclNamedUser = 0x02;
+const std::uint16_t kAclGroup = 0x04;
+const std::uint16_t kAclMask = 0x10;
+const std::uint16_t kAclOther = 0x20;
+const std::uint32_t kAclNoId = 0xFFFFFFFFu;
+
+// The attribute's value: version 2, then the entries.
+std::string AccessControlList(const std::vector<AclEntry>& entries) {
+    std::string value(4, '\0');
+    value[0] = 2;
+    for (const AclEntry& entry : entries) {
+        value.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+    }
+    return value;
+}
+
 TEST(KTZFileTest, ReadLineKeepsCarriageReturnAndLastLineWithoutNewline) {
     struct Case {
         const char* content;
@@ -381,18 +405,8 @@ TEST(KTZFileTest, PermissionsAreThoseOfAPlainOpen) {
 // work file is its owner's alone while it is written.
 TEST(KTZFileTest, NewFileUnderADefaultAccessControlListGetsWhatAPlainOpenGets) {
     ScratchDir dir;
-    // user::rw- group::rw- other::--- (version 2, then tag, permissions, id).
-    const std::uint32_t kUndefined = 0xFFFFFFFFu;
-    const struct {
-        std::uint16_t tag;
-        std::uint16_t permissions;
-        std::uint32_t id;
-    } entries[] = {{0x01, 6, kUndefined}, {0x04, 6, kUndefined}, {0x20, 0, kUndefined}};
-    std::string acl(4, '\0');
-    acl[0] = 2;
-    for (const auto& entry : entries) {
-        acl.append(reinterpret_cast<const char*>(&entry), sizeof entry);
-    }
+    const std::string acl = AccessControlList(
+        {{kAclUser, 6, kAclNoId}, {kAclGroup, 6, kAclNoId}, {kAclOther, 0, kAclNoId}});
     if (::setxattr(dir.Path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) !=
         0) {
         GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
@@ -518,19 +532,11 @@ TEST(KTZFileTest, SetGroupIdBitDroppedSilentlyIsReported) {
 TEST(KTZFileTest, ReplacedFileKeepsItsExtendedAttributes) {
     ScratchDir dir;
     const std::string path = dir.Write("kept.bin", "earlier\n");
-    // user::rw- user:<nobody>:r-- group::r-- mask::r-- other::---
-    const std::uint32_t kUndefined = 0xFFFFFFFFu;
-    const struct {
-        std::uint16_t tag;
-        std::uint16_t permissions;
-        std::uint32_t id;
-    } entries[] = {{0x01, 6, kUndefined}, {0x02, 4, kNobody}, {0x04, 4, kUndefined},
-                   {0x10, 4, kUndefined}, {0x20, 0, kUndefined}};
-    std::string acl(4, '\0');
-    acl[0] = 2;
-    for (const auto& entry : entries) {
-        acl.append(reinterpret_cast<const char*>(&entry), sizeof entry);
-    }
+    // A named entry for nobody, and a mask.
+    const std::string acl =
+        AccessControlList({{kAclUser, 6, kAclNoId}, {kAclNamedUser, 4, kNobody},
+                           {kAclGroup, 4, kAclNoId}, {kAclMask, 4, kAclNoId},
+                           {kAclOther, 0, kAclNoId}});
     if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
         ::setxattr(path.c_str(), "user.origin", "survey", 6, 0) != 0) {
         GTEST_SKIP() << "no extended attributes here: " << std::strerror(errno);
