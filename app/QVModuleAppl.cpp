@@ -168,7 +168,7 @@ bool QVModuleAppl::TakeOutput(const ktzlib::KTZFile& file) const {
 
 void QVModuleAppl::KeepOutput(const ktzlib::KTZFile& file) {
     ktzlib::KTZFilePlace place;
-    if (file.GetCommittedPlace(place)) {
+    if (file.GetWrittenPlace(place)) {
         writtenOutputs.insert(place);
     }
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "KTZFdBuffer.h"
+#include "KTZOutputBatch.h"
 #include "KTZOutputTarget.h"
 #include "KTZWorkFile.h"
 
@@ -53,10 +55,11 @@ KTZFile::KTZFile(const std::string& path, int mode)
     : stream(nullptr),
       name(path),
       openMode(mode),
+      joined(nullptr),
       keptOwnerAndMode(true),
       failure(0),
       renameFailed(false),
-      committed(false) {
+      written(false) {
     // Attaching the buffer clears the bad state of a stream made without one.
     stream.rdbuf(&plainBuffer);
 }
@@ -102,8 +105,8 @@ bool KTZFile::Open() {
 }
 
 bool KTZFile::OpenWhole() {
-    const std::ios_base::openmode mode = static_cast<std::ios_base::openmode>(openMode);
     KTZOutputTarget target = KTZOutputTarget::Resolve(name);
+    int flags = O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC;
     switch (target.kind) {
     case KTZOutputTarget::kFailed:
         errno = target.error;
@@ -113,15 +116,21 @@ bool KTZFile::OpenWhole() {
         if (!PlaceOf(target, place)) {
             return false;
         }
-        work = KTZWorkFile::Create(target, mode);
+        if (joined == nullptr && !own) {
+            own.reset(new KTZOutputBatch);
+        }
+        work = KTZWorkFile::Create(target, joined != nullptr ? *joined : *own);
         if (!work) {
             return false;
         }
         stream.rdbuf(work->Buffer());
         return true;
     case KTZOutputTarget::kSpecial:
-        target.file.Reset(::openat(target.directory.Get(), target.name.c_str(),
-                                   O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC));
+        // Opened as found: a link put there since is not followed.
+        flags |= O_NOFOLLOW;
+        // fall through
+    case KTZOutputTarget::kProcLink:
+        target.file.Reset(::openat(target.directory.Get(), target.name.c_str(), flags));
         if (!target.file.IsOpen()) {
             return false;
         }
@@ -132,13 +141,7 @@ bool KTZFile::OpenWhole() {
         std::fflush(nullptr);
         break;
     }
-    inPlace.reset(new __gnu_cxx::stdio_filebuf<char>(target.file.Get(), mode));
-    if (!inPlace->is_open()) {
-        inPlace.reset();
-        errno = EBADF;
-        return false;
-    }
-    target.file.Release();
+    inPlace.reset(new KTZFdBuffer(target.file.Release()));
     stream.rdbuf(inPlace.get());
     return true;
 }
@@ -152,31 +155,47 @@ bool KTZFile::Close() {
     const bool writesOk =
         !(static_cast<std::ios_base::openmode>(openMode) & std::ios_base::out) || StreamOk();
     bool ok = false;
-    committed = false;
+    written = false;
     renameFailed = false;
     keptOwnerAndMode = true;
     if (work) {
-        ok = work->Commit(writesOk);
+        ok = work->Finish(writesOk);
         if (ok) {
             keptOwnerAndMode = work->KeptOwnerAndMode();
-            committed = true;
+            written = true;
+            if (work->OnDisk()) {
+                (joined != nullptr ? *joined : *own).Add(std::move(work), name);
+            }
+            if (joined == nullptr) {
+                ok = PutInPlace();
+            }
         } else if (writesOk && failure == 0) {
             failure = errno;
-            renameFailed = work->RenameFailed();
         }
-        DropWorkFile();
+    } else if (inPlace) {
+        ok = inPlace->Close() && writesOk;
     } else {
-        std::basic_filebuf<char>& buffer = inPlace ? *inPlace : plainBuffer;
-        ok = buffer.close() != nullptr && writesOk;
-        if (!ok && failure == 0) {
-            failure = errno;
-        }
-        DropWorkFile();
+        ok = plainBuffer.close() != nullptr && writesOk;
     }
+    if (!ok && failure == 0) {
+        failure = errno;
+    }
+    DropWorkFile();
     if (!ok) {
         stream.setstate(std::ios_base::failbit);
     }
     return ok;
+}
+
+bool KTZFile::PutInPlace() {
+    const std::vector<KTZOutputBatch::Failure> failures = own->Commit();
+    if (failures.empty()) {
+        return true;
+    }
+    written = false;
+    failure = failures.front().error;
+    renameFailed = failures.front().renameFailed;
+    return false;
 }
 
 bool KTZFile::CanCreate() {
@@ -190,7 +209,8 @@ bool KTZFile::CanCreate() {
     }
     if (target.kind == KTZOutputTarget::kNew || target.kind == KTZOutputTarget::kRegular) {
         // Made and, unused, removed again.
-        if (!KTZWorkFile::Create(target, static_cast<std::ios_base::openmode>(openMode))) {
+        KTZOutputBatch batch;
+        if (!KTZWorkFile::Create(target, batch)) {
             failure = errno;
             return false;
         }
@@ -199,15 +219,19 @@ bool KTZFile::CanCreate() {
 }
 
 std::string KTZFile::FailureText() const {
-    return name + ": " + (failure != 0 ? std::strerror(failure) : "unknown error");
+    return FailureText(name, failure);
+}
+
+std::string KTZFile::FailureText(const std::string& path, int error) {
+    return path + ": " + (error != 0 ? std::strerror(error) : "unknown error");
 }
 
 bool KTZFile::GetPlace(KTZFilePlace& out) const {
-    return WritesWhole(openMode) && PlaceOf(KTZOutputTarget::Resolve(name), out);
+    return WritesWhole(openMode) && PlaceOf(KTZOutputTarget::Resolve(name, false), out);
 }
 
-bool KTZFile::GetCommittedPlace(KTZFilePlace& out) const {
-    if (!committed) {
+bool KTZFile::GetWrittenPlace(KTZFilePlace& out) const {
+    if (!written) {
         return false;
     }
     out = place;

@@ -2,7 +2,6 @@
 #define KTZFILE_H
 
 #include <cstdint>
-#include <ext/stdio_filebuf.h>
 #include <fstream>
 #include <ios>
 #include <istream>
@@ -13,6 +12,8 @@
 namespace ktz {
 namespace ktzlib {
 
+class KTZFdBuffer;
+class KTZOutputBatch;
 class KTZWorkFile;
 struct KTZOutputTarget;
 
@@ -39,10 +40,13 @@ struct KTZFilePlace {
 // file (KTZWorkFile) beside it, which Close renames over it only when every
 // write and the close succeeded, with the replaced file's owner, group, mode
 // and extended attributes; otherwise the work file is removed and whatever
-// was there stays as it was. Every link stays as it was. A device, a pipe or
-// another process's descriptor is written in place, and a path naming one of
-// the process's own descriptors (/dev/stdout, /dev/fd/N) through that
-// descriptor, at its position and with its flags.
+// was there stays as it was. Where the kernel will not rename over the file,
+// the content goes into the file itself at the close. Every link stays as it
+// was. A device, a pipe or another process's descriptor is written in place,
+// and a path naming one of the process's own descriptors (/dev/stdout,
+// /dev/fd/N) through that descriptor, at its position and with its flags.
+// An output of a batch (JoinBatch) is put in place by the batch's Commit,
+// with the others, instead of by its Close.
 //
 // The status queries call stat() on the stored path (following symbolic
 // links; the file need not be open). When stat fails they return false and
@@ -71,8 +75,14 @@ public:
     bool Open();
     // False when not open; else closes (a failed close sets the failure flag)
     // and returns whether the close, its final flush included, succeeded and,
-    // for an output, every write before it and its renaming into place.
+    // for an output, every write before it and its renaming into place (for
+    // an output of a batch, its handing to the batch).
     bool Close();
+
+    // From the next Open on, an output written whole to a work file is put in
+    // place by batch's Commit rather than by Close. The batch must outlive
+    // the file's open state.
+    void JoinBatch(KTZOutputBatch& batch) { joined = &batch; }
 
     // For an output written whole, whether Open could write it now: the path
     // is resolved as Open resolves it and, for a file to create or replace,
@@ -83,15 +93,19 @@ public:
     // The path and why the last Open, write, CanCreate or Close failed, as
     // "<path>: <the system's reason>".
     std::string FailureText() const;
+    // The same for any path and error number.
+    static std::string FailureText(const std::string& path, int error);
     // Whether the last Close failed only at renaming its work file into place.
     bool RenameFailed() const { return renameFailed; }
     // For an output written whole, the place Open would put it now (the path
-    // resolved as Open resolves it); false when it would be written in place
-    // or cannot be resolved.
+    // resolved as Open resolves it, the file not opened); false when it would
+    // be written through a device, a pipe or a descriptor, or cannot be
+    // resolved.
     bool GetPlace(KTZFilePlace& place) const;
-    // The place the last Close renamed the output into; false when it put
-    // nothing in place (written in place, or it failed).
-    bool GetCommittedPlace(KTZFilePlace& place) const;
+    // The place the last Close put the output in, or handed it to its batch
+    // for; false when it wrote none (a device, a pipe, a descriptor, or it
+    // failed).
+    bool GetWrittenPlace(KTZFilePlace& place) const;
 
     // True when path names this file: the same path, or a file of the same
     // device and inode (links followed).
@@ -136,6 +150,9 @@ protected:
 private:
     // Opens an output written whole; false with failure set.
     bool OpenWhole();
+    // Commits the file's own batch, which holds its output; false with
+    // failure and renameFailed set when that output did not go in.
+    bool PutInPlace();
     // Puts the stream back on plainBuffer and drops the work file (removing
     // it unless committed) and the descriptor written in place.
     void DropWorkFile();
@@ -148,13 +165,16 @@ private:
     // While an output written whole is open: its work file, or the
     // descriptor it is written through in place.
     std::unique_ptr<KTZWorkFile> work;
-    std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> inPlace;
+    std::unique_ptr<KTZFdBuffer> inPlace;
+    // The batch the output is put in place with: joined, or else its own.
+    KTZOutputBatch* joined;
+    std::unique_ptr<KTZOutputBatch> own;
     bool keptOwnerAndMode;
     int failure;
     bool renameFailed;
     // The place of the work file while open, and after its Close.
     KTZFilePlace place;
-    bool committed;
+    bool written;
 };
 
 }  // namespace ktzlib

@@ -1,12 +1,15 @@
 #include "KTZOutputTarget.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/magic.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace ktz {
@@ -19,7 +22,13 @@ namespace {
 const int kMaxLinks = 40;
 
 // Splits path into its directory part ("." when it has none) and base name.
+// A path ending in slashes names a directory: its last component is the base.
 void Split(const std::string& path, std::string& directory, std::string& base) {
+    const std::string::size_type last = path.find_last_not_of('/');
+    if (last != std::string::npos && last + 1 < path.size()) {
+        Split(path.substr(0, last + 1), directory, base);
+        return;
+    }
     const std::string::size_type slash = path.rfind('/');
     if (slash == std::string::npos) {
         directory = ".";
@@ -43,6 +52,51 @@ int OpenDirectory(int at, const std::string& path) {
 bool MayFollow(const struct stat& directory, const struct stat& entry) {
     const bool shared = (directory.st_mode & S_ISVTX) && (directory.st_mode & S_IWOTH);
     return !shared || entry.st_uid == ::geteuid() || entry.st_uid == directory.st_uid;
+}
+
+// Whether the process may rename over a file of owner in a sticky directory
+// of directoryOwner: its own, the directory owner's, or with CAP_FOWNER.
+bool MayRenameOverInSticky(uid_t owner, uid_t directoryOwner) {
+    const uid_t user = ::geteuid();
+    if (owner == user || directoryOwner == user) {
+        return true;
+    }
+    struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    struct __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    return ::syscall(SYS_capget, &header, data) == 0 &&
+           (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// Whether the kernel refuses by its rules to rename a work file of directory
+// over name (status: its lstat; for a new file, its mode is 0): the file is
+// then written in place, as a plain open would write it.
+bool RenameRefused(int directory, const struct stat& directoryStatus, const std::string& name,
+                   const struct stat& status) {
+    struct statx directoryX;
+    if (::statx(directory, "", AT_EMPTY_PATH, STATX_MNT_ID, &directoryX) != 0) {
+        return false;
+    }
+    const std::uint64_t fixed = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+    // New entries may be made in an append-only directory, none removed or
+    // renamed; an immutable one takes no new entry, as a plain open finds.
+    if (directoryX.stx_attributes & directoryX.stx_attributes_mask & STATX_ATTR_APPEND) {
+        return true;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return false;
+    }
+    if (directoryX.stx_attributes & directoryX.stx_attributes_mask & fixed) {
+        return true;
+    }
+    if ((directoryStatus.st_mode & S_ISVTX) &&
+        !MayRenameOverInSticky(status.st_uid, directoryStatus.st_uid)) {
+        return true;
+    }
+    struct statx fileX;
+    return ::statx(directory, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &fileX) == 0 &&
+           ((fileX.stx_attributes & fileX.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) ||
+            ((fileX.stx_mask & directoryX.stx_mask & STATX_MNT_ID) &&
+             fileX.stx_mnt_id != directoryX.stx_mnt_id));
 }
 
 // Whether directory is the process's own descriptor directory, which
@@ -75,7 +129,7 @@ int DuplicateForWriting(const std::string& name) {
 
 }  // namespace
 
-KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path) {
+KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path, bool openRegular) {
     KTZOutputTarget target;
     if (path.empty()) {
         target.error = ENOENT;
@@ -84,10 +138,13 @@ KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path) {
     std::string directoryPath;
     Split(path, directoryPath, target.name);
     target.directory.Reset(OpenDirectory(AT_FDCWD, directoryPath));
+    // As a plain open that may create the file, a path ending in a slash is
+    // refused once its directories are found.
+    const bool directoryNamed = path.back() == '/';
     for (int links = 0; target.directory.IsOpen(); ++links) {
         struct stat directory;
         struct statfs system;
-        if (target.name.empty() || target.name == "." || target.name == "..") {
+        if (directoryNamed || target.name.empty() || target.name == "." || target.name == "..") {
             errno = EISDIR;
             break;
         }
@@ -105,6 +162,9 @@ KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path) {
                 errno = EBADF;
                 break;
             }
+            target.status = {};
+            target.inPlace = RenameRefused(target.directory.Get(), directory, target.name,
+                                           target.status);
             target.kind = kNew;
             return target;
         }
@@ -118,7 +178,7 @@ KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path) {
             // descriptors, the output goes through it, at its position and
             // with its flags; any other is opened as the link leads.
             if (!IsOwnDescriptorDirectory(directory)) {
-                target.kind = kSpecial;
+                target.kind = kProcLink;
                 return target;
             }
             target.file.Reset(DuplicateForWriting(target.name));
@@ -157,12 +217,26 @@ KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path) {
             target.kind = kSpecial;
             return target;
         }
-        // The file must be one a plain open may write: the kernel checks it.
-        target.file.Reset(::openat(target.directory.Get(), target.name.c_str(),
-                                   O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-        if (!target.file.IsOpen() || ::fstat(target.file.Get(), &target.status) != 0) {
-            break;
+        if (openRegular) {
+            // The file must be one a plain open may write: the kernel checks
+            // it. An entry swapped in the meantime for a link or a pipe is
+            // refused or never waited for; for one that is no longer a
+            // regular file the path is resolved again.
+            target.file.Reset(::openat(target.directory.Get(), target.name.c_str(),
+                                       O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            if (!target.file.IsOpen() && errno == ELOOP) {
+                continue;
+            }
+            if (!target.file.IsOpen() || ::fstat(target.file.Get(), &target.status) != 0) {
+                break;
+            }
+            if (!S_ISREG(target.status.st_mode)) {
+                target.file.Reset();
+                continue;
+            }
         }
+        target.inPlace =
+            RenameRefused(target.directory.Get(), directory, target.name, target.status);
         target.kind = kRegular;
         return target;
     }

@@ -22,12 +22,15 @@ struct KTZOutputTarget {
     enum Kind {
         kFailed,      // error tells why
         kNew,         // nothing there yet: directory and name
-        kRegular,     // a regular file: directory, name, and file open for writing, with status
-        kSpecial,     // a device, a pipe or another process's descriptor: directory and name
+        kRegular,     // a regular file: directory, name, status, and the file open for writing
+        kSpecial,     // a device or a pipe: directory and name
+        kProcLink,    // another process's descriptor: directory and name of its /proc link
         kDescriptor,  // one of the process's own descriptors: file is a duplicate of it
     };
 
-    static KTZOutputTarget Resolve(const std::string& path);
+    // With openRegular false a regular file is found but not opened (its
+    // place alone is wanted).
+    static KTZOutputTarget Resolve(const std::string& path, bool openRegular = true);
 
     Kind kind = kFailed;
     int error = 0;
@@ -35,6 +38,11 @@ struct KTZOutputTarget {
     std::string name;
     KTZDescriptor file;
     struct stat status = {};
+    // For a new or a regular file: the kernel would refuse to rename a work
+    // file over the name (an append-only or immutable directory, another
+    // user's file in a sticky directory, a file that is a mount point), so
+    // the output goes into the file itself, as a plain open writes it.
+    bool inPlace = false;
 };
 
 }  // namespace ktzlib

@@ -9,9 +9,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <new>
 #include <random>
 #include <vector>
 
+#include "KTZOutputBatch.h"
 #include "KTZOutputTarget.h"
 
 namespace ktz {
@@ -33,17 +35,24 @@ const mode_t kModeBits = 07777;
 const mode_t kNewFilePermissions = 0666;
 // The work file's while it is written.
 const mode_t kWorkFilePermissions = 0600;
+// A file capability is the old content's: new content never inherits it,
+// as a plain write of the file drops it.
+const char kCapabilityAttribute[] = "security.capability";
 
-// The work files open in the process, where a signal handler can reach them:
-// fixed storage, an entry published by its used flag. The process writes one
-// output at a time and each entry is freed at its commit or removal; a file
-// beyond the table still works but is not removed by a signal.
+// The work files of the process, where a signal handler can reach them: fixed
+// blocks of entries, each published by its used flag, a new block linked on
+// when all are taken, so that a batch of thousands is covered. Changed only
+// with the ending signals blocked.
 struct Entry {
     volatile std::sig_atomic_t used;
     int directory;
     char name[kNameSize];
 };
-Entry gEntries[16];
+struct Block {
+    Entry entries[64];
+    Block* volatile next;
+};
+Block gEntries;
 
 // Whether the default action of signal ends the process (and it can be
 // caught): all but the ones that stop, continue or are ignored by default.
@@ -65,15 +74,26 @@ bool EndsTheProcess(int signal) {
 }
 
 // Removes every registered work file, then ends the process by the signal's
-// default action. Async-signal-safe calls only.
-void RemoveWorkFilesAndRaise(int signal) {
-    for (const Entry& entry : gEntries) {
-        if (entry.used) {
-            ::unlinkat(entry.directory, entry.name, 0);
+// default action; where that returns (the first process of a PID namespace
+// ignores default actions), as that action ends it elsewhere. Async-signal-
+// safe calls only.
+void RemoveWorkFilesAndEnd(int signal) {
+    const int saved = errno;
+    for (const Block* block = &gEntries; block != nullptr; block = block->next) {
+        for (const Entry& entry : block->entries) {
+            if (entry.used) {
+                ::unlinkat(entry.directory, entry.name, 0);
+            }
         }
     }
+    errno = saved;
     ::signal(signal, SIG_DFL);
     ::raise(signal);
+    sigset_t self;
+    sigemptyset(&self);
+    sigaddset(&self, signal);
+    ::sigprocmask(SIG_UNBLOCK, &self, nullptr);
+    ::_exit(128 + signal);
 }
 
 // The signals that end the process; numbers the C library keeps for itself
@@ -87,13 +107,19 @@ void SignalSet(sigset_t& set) {
     }
 }
 
-// Puts the handler on each of them that still has its default action: one
-// the process ignores or handles itself does not end it and is left alone.
-// Checked at every work file, since a disposition can change in between.
+// Puts the handler, once a process, on each of them that still has its
+// default action: one the process ignores or handles itself does not end it
+// and is left alone. A forked child puts it on again, on its own signals.
 void InstallHandlers() {
+    static pid_t installedIn = 0;
+    const pid_t process = ::getpid();
+    if (installedIn == process) {
+        return;
+    }
+    installedIn = process;
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
-    action.sa_handler = RemoveWorkFilesAndRaise;
+    action.sa_handler = RemoveWorkFilesAndEnd;
     SignalSet(action.sa_mask);
     for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction current;
@@ -104,25 +130,37 @@ void InstallHandlers() {
     }
 }
 
-// Registers a work file with the handler; its entry, or -1 when none is free.
-int Register(int directory, const std::string& name) {
-    for (int i = 0; i < static_cast<int>(sizeof gEntries / sizeof gEntries[0]); ++i) {
-        Entry& entry = gEntries[i];
-        if (!entry.used) {
-            entry.directory = directory;
-            std::memcpy(entry.name, name.c_str(), name.size() + 1);
-            // The handler must see the name complete before the flag.
-            std::atomic_signal_fence(std::memory_order_seq_cst);
-            entry.used = 1;
-            return i;
+// Registers a work file with the handler; its entry, or null when no memory
+// is left for one more block.
+Entry* Register(int directory, const std::string& name) {
+    Block* block = &gEntries;
+    for (;;) {
+        for (Entry& entry : block->entries) {
+            if (!entry.used) {
+                entry.directory = directory;
+                std::memcpy(entry.name, name.c_str(), name.size() + 1);
+                // The handler must see the name complete before the flag.
+                std::atomic_signal_fence(std::memory_order_seq_cst);
+                entry.used = 1;
+                return &entry;
+            }
         }
+        if (block->next == nullptr) {
+            // Zeroed, and complete before it is linked on.
+            Block* added = new (std::nothrow) Block();
+            if (added == nullptr) {
+                return nullptr;
+            }
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            block->next = added;
+        }
+        block = block->next;
     }
-    return -1;
 }
 
-void Release(int slot) {
-    if (slot >= 0) {
-        gEntries[slot].used = 0;
+void Release(void* slot) {
+    if (slot != nullptr) {
+        static_cast<Entry*>(slot)->used = 0;
     }
 }
 
@@ -156,29 +194,73 @@ int CreateUnique(int directory, mode_t permissions, std::string& name) {
 
 // Permission bits a plain open gives a new file in directory, as the kernel
 // gives them (the umask, or the directory's default access control list): a
-// file made there and removed at once, before anything is written.
-bool NewFileMode(int directory, mode_t& mode) {
-    std::string name;
-    const KTZDescriptor probe(CreateUnique(directory, kNewFilePermissions, name));
-    if (!probe.IsOpen()) {
-        return false;
+// file made there and removed at once, before anything is written. Found
+// once a directory.
+bool NewFileMode(KTZOutputDirectory& directory, mode_t& mode) {
+    if (!directory.newFileModeKnown) {
+        std::string name;
+        const KTZDescriptor probe(
+            CreateUnique(directory.descriptor.Get(), kNewFilePermissions, name));
+        if (!probe.IsOpen()) {
+            return false;
+        }
+        struct stat status;
+        const bool known = ::fstat(probe.Get(), &status) == 0;
+        const int failure = errno;
+        ::unlinkat(directory.descriptor.Get(), name.c_str(), 0);
+        errno = failure;
+        if (!known) {
+            return false;
+        }
+        directory.newFileMode = status.st_mode & kModeBits;
+        directory.newFileModeKnown = true;
     }
-    struct stat status;
-    const bool known = ::fstat(probe.Get(), &status) == 0;
-    const int failure = errno;
-    ::unlinkat(directory, name.c_str(), 0);
-    errno = failure;
-    if (known) {
-        mode = status.st_mode & kModeBits;
+    mode = directory.newFileMode;
+    return true;
+}
+
+// The names of the extended attributes of the file open as descriptor, one
+// after the other, each ending in a NUL; false when they cannot be listed.
+bool AttributeNames(int descriptor, std::vector<char>& names) {
+    for (;;) {
+        const ssize_t size = ::flistxattr(descriptor, nullptr, 0);
+        if (size <= 0) {
+            names.clear();
+            return size == 0 || errno == ENOTSUP;
+        }
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t listed = ::flistxattr(descriptor, names.data(), names.size());
+        if (listed >= 0) {
+            names.resize(static_cast<std::size_t>(listed));
+            return true;
+        }
+        if (errno != ERANGE) {
+            return false;
+        }
     }
-    return known;
+}
+
+bool Listed(const std::vector<char>& names, const char* key) {
+    for (const char* at = names.data(); at < names.data() + names.size();
+         at += std::strlen(at) + 1) {
+        if (std::strcmp(at, key) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
 
 std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
-                                                 std::ios_base::openmode mode) {
-    const int directory = target.directory.Get();
+                                                 KTZOutputBatch& batch) {
+    KTZOutputDirectory* directory = batch.Directory(target.directory);
+    if (directory == nullptr) {
+        return nullptr;
+    }
+    if (target.inPlace) {
+        return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, *directory, -1, "", nullptr));
+    }
     // No signal between creating a file and registering or removing it.
     InstallHandlers();
     sigset_t signals;
@@ -187,81 +269,144 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
     ::sigprocmask(SIG_BLOCK, &signals, &saved);
     mode_t newFileMode = 0;
     std::string name;
-    const bool known = target.kind == KTZOutputTarget::kRegular || NewFileMode(directory, newFileMode);
-    const int descriptor = known ? CreateUnique(directory, kWorkFilePermissions, name) : -1;
-    const int slot = descriptor < 0 ? -1 : Register(directory, name);
+    const bool known =
+        target.kind == KTZOutputTarget::kRegular || NewFileMode(*directory, newFileMode);
+    const int descriptor =
+        known ? CreateUnique(directory->descriptor.Get(), kWorkFilePermissions, name) : -1;
+    Entry* slot = descriptor < 0 ? nullptr : Register(directory->descriptor.Get(), name);
     const int failure = errno;
     ::sigprocmask(SIG_SETMASK, &saved, nullptr);
     if (descriptor < 0) {
         errno = failure;
         return nullptr;
     }
-    std::unique_ptr<KTZWorkFile> file(
-        new KTZWorkFile(target, descriptor, name, slot, newFileMode, mode));
-    if (!file->buffer.is_open()) {
-        // The buffer did not take the descriptor; the destructor removes the file.
-        ::close(descriptor);
-        errno = EBADF;
-        return nullptr;
-    }
-    return file;
+    return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, *directory, descriptor, name, slot));
 }
 
-KTZWorkFile::KTZWorkFile(KTZOutputTarget& target, int descriptor, const std::string& name,
-                         int slot, mode_t newFileMode, std::ios_base::openmode mode)
-    : directory(std::move(target.directory)),
+KTZWorkFile::KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory, int descriptor,
+                         const std::string& name, void* slot)
+    : directory(directory),
       name(name),
       target(target.name),
       replaced(std::move(target.file)),
       replacedStatus(target.status),
-      newFileMode(newFileMode),
-      buffer(descriptor, mode),
+      replacing(target.kind == KTZOutputTarget::kRegular),
+      disk(descriptor >= 0 ? new KTZFdBuffer(descriptor) : nullptr),
+      memory(std::ios_base::out),
       slot(slot),
       committed(false),
       renameFailed(false),
       keptOwnerAndMode(true) {}
 
 KTZWorkFile::~KTZWorkFile() {
-    if (!committed) {
-        buffer.close();
-        ::unlinkat(directory.Get(), name.c_str(), 0);
+    if (!committed && OnDisk()) {
+        disk.reset();
+        ::unlinkat(directory.descriptor.Get(), name.c_str(), 0);
         Release(slot);
     }
 }
 
-bool KTZWorkFile::Commit(bool writesOk) {
+std::streambuf* KTZWorkFile::Buffer() {
+    return disk ? static_cast<std::streambuf*>(disk.get()) : &memory;
+}
+
+bool KTZWorkFile::Finish(bool writesOk) {
+    if (!disk) {
+        // Truncated only now, as the content is complete.
+        committed = writesOk && WriteIntoTarget(-1);
+        return committed;
+    }
     // The final mode comes after the last write, which would clear the
-    // set-user-ID and set-group-ID bits again; the data and the inode reach
-    // the disk before the rename, so that a crash right after it cannot
-    // leave an empty file in place of both versions.
-    bool written = writesOk && buffer.pubsync() == 0 && SetOwnerAndMode() &&
-                   (::fsync(buffer.fd()) == 0 || errno == EINVAL);
+    // set-user-ID and set-group-ID bits again.
+    bool done = writesOk && disk->pubsync() == 0 && SetOwnerAndMode();
     int failure = errno;
-    if (buffer.close() == nullptr && written) {
-        written = false;
+    if (!disk->Close() && done) {
+        done = false;
         failure = errno;
     }
-    if (written) {
-        if (::renameat(directory.Get(), name.c_str(), directory.Get(), target.c_str()) == 0) {
-            committed = true;
-            Release(slot);
-            // Makes the rename itself durable; the new file is in place by
-            // now whatever this gives (a directory open as a path only
-            // cannot be flushed).
-            ::fsync(directory.Get());
-            return true;
-        }
-        renameFailed = true;
-        failure = errno;
-    }
+    disk.reset();
+    replaced.Reset();
     errno = failure;
-    return false;
+    return done;
+}
+
+int KTZWorkFile::OpenForReading() const {
+    return ::openat(directory.descriptor.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool KTZWorkFile::PutInPlace() {
+    const int at = directory.descriptor.Get();
+    if (::renameat(at, name.c_str(), at, target.c_str()) == 0) {
+        committed = true;
+        Release(slot);
+        return true;
+    }
+    if (errno != EPERM && errno != EBUSY && errno != EXDEV) {
+        renameFailed = true;
+        return false;
+    }
+    // A file the kernel will not rename over but may be written, such as a
+    // mount point: written as a plain open writes it.
+    const KTZDescriptor source(OpenForReading());
+    if (!source.IsOpen() || !WriteIntoTarget(source.Get())) {
+        return false;
+    }
+    committed = true;
+    ::unlinkat(at, name.c_str(), 0);
+    Release(slot);
+    return true;
+}
+
+bool KTZWorkFile::WriteIntoTarget(int source) {
+    KTZDescriptor opened;
+    int out = replaced.Get();
+    if (out < 0) {
+        opened.Reset(::openat(directory.descriptor.Get(), target.c_str(),
+                              O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                  (replacing ? 0 : O_CREAT),
+                              kNewFilePermissions));
+        out = opened.Get();
+        struct stat status;
+        if (out < 0 || ::fstat(out, &status) != 0) {
+            return false;
+        }
+        if (!S_ISREG(status.st_mode)) {
+            errno = EINVAL;
+            return false;
+        }
+    }
+    if (::ftruncate(out, 0) != 0) {
+        return false;
+    }
+    if (source < 0) {
+        const std::string& content = memory.str();
+        if (!KTZFdBuffer::WriteAll(out, content.data(), content.size())) {
+            return false;
+        }
+    } else {
+        std::vector<char> block(65536);
+        for (;;) {
+            const ssize_t size = ::read(source, block.data(), block.size());
+            if (size < 0 && errno == EINTR) {
+                continue;
+            }
+            if (size < 0 || !KTZFdBuffer::WriteAll(out, block.data(), static_cast<std::size_t>(size))) {
+                return false;
+            }
+            if (size == 0) {
+                break;
+            }
+        }
+    }
+    // Written where it stays: the content reaches the disk before the run
+    // says it is written.
+    return ::fsync(out) == 0 || errno == EINVAL;
 }
 
 bool KTZWorkFile::SetOwnerAndMode() {
-    const int fd = buffer.fd();
-    if (!replaced.IsOpen()) {
-        return ::fchmod(fd, newFileMode) == 0;
+    const int fd = disk->Descriptor();
+    if (!replacing) {
+        return ::fchmod(fd, directory.newFileMode) == 0;
     }
     struct stat status;
     if (::fstat(fd, &status) != 0) {
@@ -274,7 +419,10 @@ bool KTZWorkFile::SetOwnerAndMode() {
                        status.st_gid == replacedStatus.st_gid ||
                        ::fchown(fd, static_cast<uid_t>(-1), replacedStatus.st_gid) == 0;
     // After the owner, whose change drops some attributes.
-    const bool attributes = CopyAttributes();
+    bool attributes = true;
+    if (!MatchAttributes(attributes)) {
+        return false;
+    }
     // Without the old owner or group, the special bits would grant the
     // process's own, and the group's permissions would go to its group.
     const mode_t wanted = replacedStatus.st_mode & kModeBits;
@@ -291,27 +439,35 @@ bool KTZWorkFile::SetOwnerAndMode() {
     return true;
 }
 
-bool KTZWorkFile::CopyAttributes() {
-    const ssize_t listSize = ::flistxattr(replaced.Get(), nullptr, 0);
-    if (listSize <= 0) {
-        return listSize == 0 || errno == ENOTSUP;
-    }
-    std::vector<char> names(static_cast<std::size_t>(listSize));
-    if (::flistxattr(replaced.Get(), names.data(), names.size()) != listSize) {
+bool KTZWorkFile::MatchAttributes(bool& copied) {
+    const int fd = disk->Descriptor();
+    std::vector<char> old;
+    std::vector<char> inherited;
+    copied = AttributeNames(replaced.Get(), old);
+    // What the work file took from its directory (a default access control
+    // list) would grant access the replaced file did not.
+    if (!AttributeNames(fd, inherited)) {
         return false;
     }
-    bool copied = true;
-    std::vector<char> value;
-    for (const char* key = names.data(); key < names.data() + names.size();
+    for (const char* key = inherited.data(); key < inherited.data() + inherited.size();
          key += std::strlen(key) + 1) {
+        if (!Listed(old, key) && ::fremovexattr(fd, key) != 0) {
+            return false;
+        }
+    }
+    std::vector<char> value;
+    for (const char* key = old.data(); key < old.data() + old.size(); key += std::strlen(key) + 1) {
+        if (std::strcmp(key, kCapabilityAttribute) == 0) {
+            continue;
+        }
         const ssize_t size = ::fgetxattr(replaced.Get(), key, nullptr, 0);
         value.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
         const bool one = size >= 0 &&
                          ::fgetxattr(replaced.Get(), key, value.data(), value.size()) == size &&
-                         ::fsetxattr(buffer.fd(), key, value.data(), value.size(), 0) == 0;
+                         ::fsetxattr(fd, key, value.data(), value.size(), 0) == 0;
         copied = copied && one;
     }
-    return copied;
+    return true;
 }
 
 }  // namespace ktzlib

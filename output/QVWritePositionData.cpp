@@ -5,6 +5,7 @@
 
 #include "KTZMainModule.h"
 #include "KTZOStrFile.h"
+#include "KTZOutputBatch.h"
 #include "QVApplSubModule.h"
 #include "QVData.h"
 #include "QVModuleEventPosWriter.h"
@@ -71,6 +72,7 @@ int QVWritePositionData::WritePositions(QVData* data)
     // Every site is written; the result keeps any failure, so one failed
     // site fails the step even when later sites succeed.
     int result = 0;
+    pendingReports.reset(new ktzlib::KTZOutputBatch);
     for (unsigned i = 0; i < sites->Count; ++i) {
         if (WritePosition(sites->GetPos(i), identity) != 0) {
             pModule->Error(kWriteFailed, "", nullptr);
@@ -79,6 +81,15 @@ int QVWritePositionData::WritePositions(QVData* data)
         pModule->Message(kProgressMark, "", nullptr);
     }
     pModule->Message(kProgressEnd, "", nullptr);
+    // Flushed to the disk a few times for all the reports, not twice each.
+    for (const ktzlib::KTZOutputBatch::Failure& failure : pendingReports->Commit()) {
+        pModule->Error(failure.renameFailed ? kRenameFailed : kWriteFailed,
+                       ktzlib::KTZFile::FailureText(failure.path, failure.error) + "\n", nullptr);
+        if (result == 0) {
+            result = failure.renameFailed ? kRenameFailed : kWriteFailed;
+        }
+    }
+    pendingReports.reset();
     // A failed report leaves the earlier file: not all have been written.
     if (result == 0) {
         pModule->Info(kDoneInfo, "", nullptr);
@@ -109,6 +120,9 @@ int QVWritePositionData::WritePosition(QVPos* site, const std::string& identity)
         // refused like a file that cannot be created; a file the run reads,
         // or one of its outputs already written, is never written over.
         ktzlib::KTZOStrFile file(site->Name + format.extension);
+        if (pendingReports) {
+            file.JoinBatch(*pendingReports);
+        }
         const bool local = IsLocalReportName(site->Name);
         const int refused = !local                                       ? 0
                             : IsRunInputFile(pModule->GetParent(), file) ? kOverInput

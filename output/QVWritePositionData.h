@@ -1,11 +1,13 @@
 #ifndef QVWRITEPOSITIONDATA_H
 #define QVWRITEPOSITIONDATA_H
 
+#include <memory>
 #include <string>
 
 namespace ktz {
 namespace ktzlib {
 class KTZOStrFile;
+class KTZOutputBatch;
 class KTZSubModule;
 }  // namespace ktzlib
 
@@ -32,7 +34,9 @@ public:
 
     // Every site of the site array; 0, or 3 when some site's files could not
     // all be written (the other sites are still written, and no closing line
-    // says the files have been written).
+    // says the files have been written), 11 when one could not be renamed
+    // into place. The reports are put in place together once all are
+    // written, before the closing line.
     int WritePositions(QVData* data);
     // The files of one site; 0 also when it has no point events (then a
     // warning and no file). 1 a file cannot be created, 3 one cannot be
@@ -41,7 +45,8 @@ public:
     // written (neither written); each Error line names the file and why; the
     // first failure is kept, later files are still tried. A file that fails
     // leaves an earlier file of its name as it was; one that replaces a file
-    // whose owner, group or mode it cannot keep gets a warning.
+    // whose owner, group or mode it cannot keep gets a warning. Called alone,
+    // each file is put in place at its close.
     int WritePosition(QVPos* site, const std::string& identity);
 
     // HTML page: prologue, the whole text report, epilogue.
@@ -95,6 +100,8 @@ private:
     QVModuleEventPosWriter* pModule;
     // Set by WriteHtmFile while it embeds the text report.
     bool embeddingInHtml;
+    // While WritePositions runs: the reports written, to be put in place.
+    std::unique_ptr<ktzlib::KTZOutputBatch> pendingReports;
 };
 
 }  // namespace ktzquorvel

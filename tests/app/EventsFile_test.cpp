@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -25,6 +26,7 @@
 #include "QVEventData.h"
 #include "support/OrdinaryUser.h"
 #include "support/ScratchDir.h"
+#include "support/SyscallFault.h"
 
 namespace {
 
@@ -398,29 +400,30 @@ TEST_F(EventsFileTest, FilesThatCannotBeOpenedOrWrittenFail)
     EXPECT_EQ(log, kWriterStart + "1" + kWindowText + failed);
 }
 
-// A file the run may write but not rename over (one of a sticky directory's
-// owner): the failed rename is named as such, and the file stays.
+// A rename that fails for want of the disk (every rename here fails with
+// EIO): named as such, and the earlier file stays with nothing beside it.
 TEST_F(EventsFileTest, AFailedRenameIsToldAsSuch)
 {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "only root can make the directory's owner another user";
-    }
-    ScratchDir shared;
-    ASSERT_EQ(::chmod(shared.Path().c_str(), 01777), 0);
-    const std::string path = shared.Write("events.bin", "earlier\n");
-    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ScratchDir dir;
+    const std::string path = dir.Write("events.bin", "earlier\n");
     QVData data;
     AddSpec(data.GetEventData(), kGolden[0]);
-    const int status = RunAsOrdinaryUser([&] {
+    const int status = RunInChild([] { return FailRenames(EIO); }, [&] {
         if (Write(data, path) != 13) return 1;
         return log == kWriterStart + "1" + kWindowText +
                               "*ERROR: QVModuleEventDataWriter Can't rename the written events "
-                              "file into place: " + path + ": Operation not permitted\n\n"
+                              "file into place: " + path + ": Input/output error\n\n"
                    ? 0
                    : 2;
     });
+    if (status == 100) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(shared.Read("events.bin"), "earlier\n");
+    EXPECT_EQ(dir.Read("events.bin"), "earlier\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 // Damaged files: every one is refused with its messages, never read past

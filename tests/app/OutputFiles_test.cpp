@@ -444,29 +444,53 @@ TEST_F(OutputFilesTest, EventsToStandardOutputKeepWhatTheLogHeld) {
 }
 
 // Every output reaches the disk before it is renamed into place, and the
-// directory after: a crash right after a run leaves one version or the other.
-TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRename) {
+// directory after, with a few flushes for all of a step's outputs: the
+// reports together, then the events file. Work files are always made new, and a file
+// replaced is opened without following a link put there or waiting on a pipe.
+TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
     if (RunProgram("/bin/sh", {"-c", "strace -f -qq -o /dev/null /bin/true"}, "/").status != 0) {
         GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
     }
-    dir.Write("sites.txt", kTaranto);
+    // Four reports: Taranto's text, and all three of a second site's.
+    const std::string head = "Taranto t@example.org 1";
+    dir.Write("sites.txt", std::string(kTaranto) + "Lecce l@example.org 7" +
+                               (kTaranto + head.size()));
     dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n" +
                               "string OutputEventsFilePath events.bin\n");
     const std::string command =
         "env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -qq -o trace.log "
-        "-e trace=fsync,fdatasync,rename,renameat,renameat2 '" QUORVEL_EXE "' p.config";
-    const ProgramRun run = RunProgram("/bin/sh", {"-c", command}, dir.Path().string());
-    EXPECT_EQ(run.status, 0) << run.output;
-    // Each rename of a work file has an fsync before it and one after it.
-    std::istringstream trace(dir.Read("trace.log"));
-    std::vector<std::string> calls;
-    for (std::string line; std::getline(trace, line);) {
-        calls.push_back(line.substr(0, line.find('(')) +
-                        (line.find(".quorvel-") != std::string::npos ? " work" : ""));
+        "-e trace=fsync,fdatasync,syncfs,sync,rename,renameat,renameat2,openat '" QUORVEL_EXE
+        "' p.config";
+    const std::vector<std::string> outputs = {"events.bin", "Taranto.txt", "Lecce.txt",
+                                              "Lecce.ltx", "Lecce.htm"};
+    for (const bool replacing : {false, true}) {
+        const ProgramRun run = RunProgram("/bin/sh", {"-c", command}, dir.Path().string());
+        EXPECT_EQ(run.status, 0) << run.output;
+        std::istringstream trace(dir.Read("trace.log"));
+        std::vector<std::string> calls;
+        for (std::string line; std::getline(trace, line);) {
+            const std::string call = line.substr(0, line.find('('));
+            const bool work = line.find("\".quorvel-") != std::string::npos;
+            if (call != "openat") {
+                // Either rename call, as the C library chooses.
+                calls.push_back((call.rfind("rename", 0) == 0 ? "rename" : call) +
+                                (work ? " work" : ""));
+            } else if (work) {
+                EXPECT_NE(line.find("O_CREAT|O_EXCL"), std::string::npos) << line;
+            } else if (replacing && line.find("O_WRONLY") != std::string::npos) {
+                const bool output = std::any_of(outputs.begin(), outputs.end(), [&](auto& name) {
+                    return line.find("\"" + name + "\"") != std::string::npos;
+                });
+                EXPECT_TRUE(output) << line;
+                EXPECT_NE(line.find("O_NOFOLLOW"), std::string::npos) << line;
+                EXPECT_NE(line.find("O_NONBLOCK"), std::string::npos) << line;
+            }
+        }
+        const std::vector<std::string> expected = {
+            "syncfs",      "rename work", "rename work", "rename work", "rename work",
+            "fsync",       "syncfs",      "rename work", "fsync"};
+        EXPECT_EQ(calls, expected) << dir.Read("trace.log");
     }
-    const std::vector<std::string> one = {"fsync", "renameat work", "fsync"};
-    const std::vector<std::string> expected = {one[0], one[1], one[2], one[0], one[1], one[2]};
-    EXPECT_EQ(calls, expected) << dir.Read("trace.log");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "KTZOBinFile.h"
 #include "KTZOStrFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/OutputChecks.h"
 #include "support/OrdinaryUser.h"
 #include "support/ScratchDir.h"
 
@@ -30,45 +31,6 @@ using ktz::ktzlib::KTZOBinFile;
 using ktz::ktzlib::KTZOStrFile;
 
 namespace {
-
-// Names of the entries of a directory, sorted.
-std::vector<std::string> Entries(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::uint32_t Permissions(const std::string& path) {
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
-}
-
-// Entries of an access control list as the kernel stores it in an extended
-// attribute: tag, permissions (r 4, w 2, x 1) and id (of a named entry).
-struct AclEntry {
-    std::uint16_t tag;
-    std::uint16_t permissions;
-    std::uint32_t id;
-};
-const std::uint16_t kAclUser = 0x01;
-const std::uint16_t kAclNamedUser = 0x02;
-const std::uint16_t kAclGroup = 0x04;
-const std::uint16_t kAclMask = 0x10;
-const std::uint16_t kAclOther = 0x20;
-const std::uint32_t kAclNoId = 0xFFFFFFFFu;
-
-// The attribute's value: version 2, then the entries.
-std::string AccessControlList(const std::vector<AclEntry>& entries) {
-    std::string value(4, '\0');
-    value[0] = 2;
-    for (const AclEntry& entry : entries) {
-        value.append(reinterpret_cast<const char*>(&entry), sizeof entry);
-    }
-    return value;
-}
 
 TEST(KTZFileTest, ReadLineKeepsCarriageReturnAndLastLineWithoutNewline) {
     struct Case {
@@ -430,33 +392,6 @@ TEST(KTZFileTest, NewFileUnderADefaultAccessControlListGetsWhatAPlainOpenGets) {
     EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"new.bin", "plain.bin"}));
 }
 
-// Replaces path (new content "new\n") as the process's user; 0 when the
-// close succeeded and KeptOwnerAndMode is kept, else a code saying where it
-// went otherwise.
-int Replace(const std::string& path, bool kept) {
-    KTZOBinFile out(path);
-    if (!out.Open() || !out.Write("new\n", 4) || !out.Close()) return 1;
-    return out.KeptOwnerAndMode() == kept ? 0 : 2;
-}
-
-struct Ownership {
-    uid_t uid;
-    gid_t gid;
-    mode_t mode;  // all twelve bits
-};
-
-Ownership OwnershipOf(const std::string& path) {
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0) return {0, 0, 0};
-    return {status.st_uid, status.st_gid, status.st_mode & 07777};
-}
-
-std::string Describe(const Ownership& o) {
-    std::ostringstream out;
-    out << o.uid << ":" << o.gid << " " << std::oct << o.mode;
-    return out.str();
-}
-
 // A replaced file keeps its owner, group and mode, the set-user-ID,
 // set-group-ID and sticky bits included, the mode set after the last write
 // (which would clear them). Where the process may not give the owner, the
@@ -650,7 +585,7 @@ TEST(KTZFileTest, CloseReportsAFailedFinalFlushAndKeepsTheEarlierFile) {
 // or in the background starts with some ignored).
 TEST(KTZFileTest, EndingSignalsRemoveTheWorkFile) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
-                       SIGXCPU, SIGVTALRM, SIGPROF, SIGXFSZ}) {
+                       SIGXCPU, SIGVTALRM, SIGPROF, SIGRTMIN, SIGRTMAX, SIGXFSZ}) {
         ScratchDir dir;
         const std::string path = dir.Write("out.bin", "earlier\n");
         int ready[2];
@@ -718,6 +653,7 @@ TEST(KTZFileTest, PathsThatCannotBeWrittenAreRefusedWithTheirReason) {
     ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0755), 0);
     ASSERT_EQ(::symlink("loop.b", dir.File("loop.a").c_str()), 0);
     ASSERT_EQ(::symlink("loop.a", dir.File("loop.b").c_str()), 0);
+    dir.Write("file", "earlier\n");
     const int closed = ::dup(0);
     ASSERT_EQ(::close(closed), 0);
     const struct {
@@ -728,6 +664,10 @@ TEST(KTZFileTest, PathsThatCannotBeWrittenAreRefusedWithTheirReason) {
         {dir.File("missing/out.bin"), "No such file or directory"},
         {dir.File("sub"), "Is a directory"},
         {dir.File("sub/"), "Is a directory"},
+        // Named as directories, as a plain open that may create refuses them.
+        {dir.File("file/"), "Is a directory"},
+        {dir.File("new/"), "Is a directory"},
+        {dir.File("missing/new/"), "No such file or directory"},
         {dir.File(std::string(256, 'n')), "File name too long"},
         {dir.File("loop.a"), "Too many levels of symbolic links"},
         {"/dev/fd/" + std::to_string(closed), "Bad file descriptor"},
@@ -739,8 +679,9 @@ TEST(KTZFileTest, PathsThatCannotBeWrittenAreRefusedWithTheirReason) {
         EXPECT_FALSE(out.Open()) << c.path;
         EXPECT_EQ(out.FailureText(), c.path + ": " + c.reason);
     }
-    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"loop.a", "loop.b", "sub"}));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"file", "loop.a", "loop.b", "sub"}));
     EXPECT_TRUE(Entries(dir.File("sub")).empty());
+    EXPECT_EQ(dir.Read("file"), "earlier\n");
 
     // A directory the user may not write; one it may: checked, nothing made.
     ASSERT_TRUE(GiveToOrdinaryUser(dir.Path().string()));
@@ -801,18 +742,13 @@ TEST(KTZFileTest, SharedStickyDirectoryRefusesEntriesOfOtherUsers) {
     EXPECT_EQ(dir.Read("secret/key"), "new\n");
 
     // A file of the directory's owner that the user may write: the sticky
-    // directory lets only its owner rename over it, so the close fails and
-    // says so, and the file stays as it was.
+    // directory lets only its owner rename over it, so it is written into,
+    // as a plain open writes it.
     const std::string roots = dir.Write("shared/roots.bin", "earlier\n");
     ASSERT_EQ(::chmod(roots.c_str(), 0666), 0);
-    EXPECT_EQ(RunAsOrdinaryUser([&] {
-                  KTZOBinFile out(roots);
-                  if (!out.CanCreate() || !out.Open() || !out.Write("new\n", 4)) return 1;
-                  if (out.Close() || !out.RenameFailed()) return 2;
-                  return out.FailureText() == roots + ": Operation not permitted" ? 0 : 3;
-              }),
-              0);
-    EXPECT_EQ(dir.Read("shared/roots.bin"), "earlier\n");
+    EXPECT_EQ(RunAsOrdinaryUser([&] { return Replace(roots, true); }), 0);
+    EXPECT_EQ(dir.Read("shared/roots.bin"), "new\n");
+    EXPECT_EQ(OwnershipOf(roots).uid, 0u);
     EXPECT_EQ(Entries(dir.File("shared")),
               (std::vector<std::string>{"ev.bin", "own.bin", "planted.bin", "roots.bin"}));
 }

@@ -1,0 +1,84 @@
+#ifndef OUTPUTCHECKS_H
+#define OUTPUTCHECKS_H
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KTZOBinFile.h"
+
+// What the tests of outputs look at: a directory's entries, a file's mode,
+// owner and access control list, and one replacement of a file.
+
+// Names of the entries of a directory, sorted.
+inline std::vector<std::string> Entries(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+inline std::uint32_t Permissions(const std::string& path) {
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
+
+// Entries of an access control list as the kernel stores it in an extended
+// attribute: tag, permissions (r 4, w 2, x 1) and id (of a named entry).
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t permissions;
+    std::uint32_t id;
+};
+const std::uint16_t kAclUser = 0x01;
+const std::uint16_t kAclNamedUser = 0x02;
+const std::uint16_t kAclGroup = 0x04;
+const std::uint16_t kAclMask = 0x10;
+const std::uint16_t kAclOther = 0x20;
+const std::uint32_t kAclNoId = 0xFFFFFFFFu;
+
+// The attribute's value: version 2, then the entries.
+inline std::string AccessControlList(const std::vector<AclEntry>& entries) {
+    std::string value(4, '\0');
+    value[0] = 2;
+    for (const AclEntry& entry : entries) {
+        value.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+    }
+    return value;
+}
+
+// Replaces path (new content "new\n") as the process's user; 0 when the
+// close succeeded and KeptOwnerAndMode is kept, else a code saying where it
+// went otherwise.
+inline int Replace(const std::string& path, bool kept) {
+    ktz::ktzlib::KTZOBinFile out(path);
+    if (!out.Open() || !out.Write("new\n", 4) || !out.Close()) return 1;
+    return out.KeptOwnerAndMode() == kept ? 0 : 2;
+}
+
+struct Ownership {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;  // all twelve bits
+};
+
+inline Ownership OwnershipOf(const std::string& path) {
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) return {0, 0, 0};
+    return {status.st_uid, status.st_gid, status.st_mode & 07777};
+}
+
+inline std::string Describe(const Ownership& o) {
+    std::ostringstream out;
+    out << o.uid << ":" << o.gid << " " << std::oct << o.mode;
+    return out.str();
+}
+
+#endif
