@@ -2,6 +2,7 @@
 #define OUTPUTCHECKS_H
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -52,6 +53,14 @@ inline std::string AccessControlList(const std::vector<AclEntry>& entries) {
         value.append(reinterpret_cast<const char*>(&entry), sizeof entry);
     }
     return value;
+}
+
+// The value of path's extended attribute name; false when it has none.
+inline bool ReadAttribute(const std::string& path, const char* name, std::string& value) {
+    char buffer[1024];
+    const ssize_t size = ::getxattr(path.c_str(), name, buffer, sizeof buffer);
+    value.assign(buffer, size > 0 ? static_cast<std::size_t>(size) : 0);
+    return size >= 0;
 }
 
 // Replaces path (new content "new\n") as the process's user; 0 when the

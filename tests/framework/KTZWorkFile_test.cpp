@@ -1,0 +1,459 @@
+// What an output written whole leaves where it goes: the access and
+// attributes of the file it replaces, files the kernel will not rename over,
+// outputs put in place together, and the work files an ending signal removes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "KTZOBinFile.h"
+#include "KTZOutputBatch.h"
+#include "support/OrdinaryUser.h"
+#include "support/OutputChecks.h"
+#include "support/ScratchDir.h"
+#include "support/SyscallFault.h"
+
+using ktz::ktzlib::KTZOBinFile;
+using ktz::ktzlib::KTZOutputBatch;
+
+namespace {
+
+const char kAccessAcl[] = "system.posix_acl_access";
+const char kDefaultAcl[] = "system.posix_acl_default";
+
+// Status of the file at path; st_ino 0 when there is none.
+struct stat StatusOf(const std::string& path) {
+    struct stat status = {};
+    ::stat(path.c_str(), &status);
+    return status;
+}
+
+// Whether a child that ran body ended with status 100, its sign that what it
+// needed first (a namespace, a filter) was refused.
+bool Refused(int status) { return status == 100; }
+
+// Sets or clears an inode flag (FS_APPEND_FL, FS_IMMUTABLE_FL) of a
+// directory; false when the file system or the process may not.
+bool SetInodeFlag(const std::string& path, int flag, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags = on ? flags | flag : flags & ~flag,
+                      ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return set;
+}
+
+// A directory flag set for the life of the object, so that the scratch
+// directory can be removed whatever the test found.
+class ScopedInodeFlag {
+   public:
+    ScopedInodeFlag(const std::string& path, int flag)
+        : path(path), flag(flag), set(SetInodeFlag(path, flag, true)) {}
+    ~ScopedInodeFlag() {
+        if (set) {
+            SetInodeFlag(path, flag, false);
+        }
+    }
+    ScopedInodeFlag(const ScopedInodeFlag&) = delete;
+    ScopedInodeFlag& operator=(const ScopedInodeFlag&) = delete;
+
+    bool Set() const { return set; }
+
+   private:
+    const std::string path;
+    const int flag;
+    const bool set;
+};
+
+// Writes content to path as a new output; true when the close succeeded.
+bool WriteOutput(const std::string& path, const std::string& content) {
+    KTZOBinFile out(path);
+    return out.Open() && out.Write(content.data(), static_cast<std::uint32_t>(content.size())) &&
+           out.Close();
+}
+
+}  // namespace
+
+// A replaced file's access control list and attributes are exactly its own:
+// what the work file inherited from the directory's default list is removed
+// (user 1234 gains no access), and a file capability never goes to new
+// content, as a plain write drops it. A new file gets what a plain open gives.
+TEST(KTZWorkFileTest, ReplacedFileTakesNoAccessOrCapabilityItLacked) {
+    ScratchDir dir;
+    const std::string path = dir.Write("kept.bin", "earlier\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const std::string defaults =
+        AccessControlList({{kAclUser, 7, kAclNoId}, {kAclNamedUser, 7, 1234},
+                           {kAclGroup, 5, kAclNoId}, {kAclMask, 7, kAclNoId},
+                           {kAclOther, 5, kAclNoId}});
+    if (::setxattr(dir.Path().c_str(), kDefaultAcl, defaults.data(), defaults.size(), 0) != 0) {
+        GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
+    }
+    ASSERT_EQ(Replace(path, true), 0);
+    std::string value;
+    EXPECT_FALSE(ReadAttribute(path, kAccessAcl, value)) << value.size();
+    EXPECT_EQ(Permissions(path), 0640u);
+    EXPECT_EQ(dir.Read("kept.bin"), "new\n");
+
+    // A new output's list is the one a plain open makes.
+    const int plain = ::open(dir.File("plain.bin").c_str(), O_WRONLY | O_CREAT, 0666);
+    ASSERT_GE(plain, 0);
+    ::close(plain);
+    ASSERT_TRUE(WriteOutput(dir.File("new.bin"), "new\n"));
+    std::string plainAcl;
+    ASSERT_TRUE(ReadAttribute(dir.File("plain.bin"), kAccessAcl, plainAcl));
+    ASSERT_TRUE(ReadAttribute(dir.File("new.bin"), kAccessAcl, value));
+    EXPECT_EQ(value, plainAcl);
+    EXPECT_EQ(Permissions(dir.File("new.bin")), Permissions(dir.File("plain.bin")));
+
+    if (::geteuid() != 0) {
+        return;
+    }
+    // cap_net_raw+ep on a 0755 program, beside an attribute that is kept.
+    const std::string program = dir.Write("program", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    vfs_cap_data capability = {};
+    capability.magic_etc = VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE;
+    capability.data[0].permitted = 1u << CAP_NET_RAW;
+    if (::setxattr(program.c_str(), "security.capability", &capability, sizeof capability, 0) != 0) {
+        GTEST_SKIP() << "no file capabilities here: " << std::strerror(errno);
+    }
+    ASSERT_EQ(::setxattr(program.c_str(), "user.origin", "survey", 6, 0), 0);
+    ASSERT_EQ(Replace(program, true), 0);
+    EXPECT_FALSE(ReadAttribute(program, "security.capability", value));
+    EXPECT_TRUE(ReadAttribute(program, "user.origin", value));
+    EXPECT_EQ(value, "survey");
+    EXPECT_EQ(Permissions(program), 0755u);
+}
+
+// Files a plain open writes but the kernel will not rename over are written
+// into, at the close: the earlier content stays until then, the file keeps
+// its inode, owner and mode, the close succeeds, and no work file is left
+// (none is made where the case is known: an append-only or immutable
+// directory, another user's file in a sticky directory, a mount point).
+TEST(KTZWorkFileTest, FilesTheKernelWillNotRenameOverAreWrittenInto) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make these directories";
+    }
+    // Writes path whole as the given user, first checking (CanCreate) and
+    // that until the close the earlier content is there; 0 when all held.
+    const auto write = [](const std::string& path) {
+        KTZOBinFile out(path);
+        if (!out.CanCreate() || !out.Open() || !out.Write("new\n", 4)) return 1;
+        std::ifstream in(path);
+        const std::string before((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+        if (before != "earlier\n" && !before.empty()) return 2;
+        return out.Close() ? 0 : 3;
+    };
+    {
+        // User 1234 of group 5000 in a root:5000 1770 directory, over a
+        // 4321:5000 0660 file.
+        ScratchDir dir;
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+        const std::string shared = dir.File("shared");
+        ASSERT_EQ(::mkdir(shared.c_str(), 0770), 0);
+        const std::string path = dir.Write("shared/theirs.bin", "earlier\n");
+        if (::chown(shared.c_str(), 0, 5000) != 0 || ::chown(path.c_str(), 4321, 5000) != 0) {
+            GTEST_SKIP() << "ids 1234, 4321 and 5000 cannot be used here";
+        }
+        ASSERT_EQ(::chmod(shared.c_str(), 01770), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+        const ino_t inode = StatusOf(path).st_ino;
+        EXPECT_EQ(RunAsUser(1234, 5000, {5000}, [&] { return write(path); }), 0);
+        EXPECT_EQ(dir.Read("shared/theirs.bin"), "new\n");
+        EXPECT_EQ(StatusOf(path).st_ino, inode);
+        EXPECT_EQ(Describe(OwnershipOf(path)), "4321:5000 660");
+        EXPECT_EQ(Entries(shared), std::vector<std::string>{"theirs.bin"});
+    }
+    for (const int flag : {FS_APPEND_FL, FS_IMMUTABLE_FL}) {
+        ScratchDir dir;
+        const std::string path = dir.Write("old.bin", "earlier\n");
+        const ino_t inode = StatusOf(path).st_ino;
+        const ScopedInodeFlag fixed(dir.Path().string(), flag);
+        if (!fixed.Set()) {
+            GTEST_SKIP() << "no append-only or immutable directories here";
+        }
+        EXPECT_EQ(write(path), 0) << flag;
+        EXPECT_EQ(dir.Read("old.bin"), "new\n") << flag;
+        EXPECT_EQ(StatusOf(path).st_ino, inode);
+        // A new file: made at the close in an append-only directory, and
+        // refused in an immutable one, as by a plain open.
+        const bool appendOnly = flag == FS_APPEND_FL;
+        EXPECT_EQ(WriteOutput(dir.File("new.bin"), "new\n"), appendOnly) << flag;
+        EXPECT_EQ(Entries(dir.Path()),
+                  appendOnly ? (std::vector<std::string>{"new.bin", "old.bin"})
+                             : std::vector<std::string>{"old.bin"});
+        EXPECT_EQ(Permissions(dir.File("new.bin")), appendOnly ? 0644u : 0u);
+    }
+    {
+        // A file mounted over another, as a single file is mounted into a
+        // container: the one mounted is written.
+        ScratchDir dir;
+        const std::string source = dir.Write("source.bin", "earlier\n");
+        const std::string mounted = dir.Write("mounted.bin", "hidden\n");
+        const int status = RunInChild(
+            [&] {
+                return ::unshare(CLONE_NEWNS) == 0 &&
+                       ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                       ::mount(source.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) == 0;
+            },
+            [&] { return write(mounted); });
+        if (Refused(status)) {
+            GTEST_SKIP() << "no mount namespace here";
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(dir.Read("source.bin"), "new\n");
+        EXPECT_EQ(dir.Read("mounted.bin"), "hidden\n");
+        EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"mounted.bin", "source.bin"}));
+    }
+    {
+        // Any other rename the kernel refuses by its rules is found at the
+        // rename, and the content written into the file all the same.
+        ScratchDir dir;
+        const std::string path = dir.Write("old.bin", "earlier\n");
+        const int status =
+            RunInChild([] { return FailRenames(EPERM); }, [&] { return write(path); });
+        if (Refused(status)) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(dir.Read("old.bin"), "new\n");
+        EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"old.bin"});
+    }
+}
+
+// Outputs of a batch are put in place together, by its Commit: until then
+// every earlier file stays; a batch that goes without it leaves them all as
+// they were, and nothing beside them.
+TEST(KTZWorkFileTest, BatchPutsItsOutputsInPlaceTogether) {
+    ScratchDir dir;
+    const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt"};
+    dir.Write("a.txt", "earlier\n");
+    for (const bool commit : {false, true}) {
+        KTZOutputBatch batch;
+        for (const std::string& name : names) {
+            KTZOBinFile out(dir.File(name));
+            out.JoinBatch(batch);
+            ASSERT_TRUE(out.Open() && out.Write(name.data(), 5) && out.Close()) << name;
+        }
+        EXPECT_EQ(dir.Read("a.txt"), "earlier\n");
+        EXPECT_EQ(Entries(dir.Path()).size(), 4u);  // a.txt and three work files
+        if (commit) {
+            EXPECT_TRUE(batch.Commit().empty());
+        }
+    }
+    EXPECT_EQ(Entries(dir.Path()), names);
+    for (const std::string& name : names) {
+        EXPECT_EQ(dir.Read(name), name);
+    }
+}
+
+// A signal while thousands of outputs wait for their batch's commit removes
+// every one of their work files.
+TEST(KTZWorkFileTest, EndingSignalRemovesEveryWorkFileOfABatch) {
+    ScratchDir dir;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        std::signal(SIGTERM, SIG_DFL);
+        KTZOutputBatch batch;
+        for (int i = 0; i < 3000; ++i) {
+            KTZOBinFile out(dir.File("report-" + std::to_string(i)));
+            out.JoinBatch(batch);
+            if (!out.Open() || !out.Write("r\n", 2) || !out.Close()) {
+                ::_exit(1);
+            }
+        }
+        if (::write(ready[1], "r", 1) != 1) {
+            ::_exit(2);
+        }
+        for (int i = 0; i < 100; ++i) {
+            ::usleep(100000);
+        }
+        ::_exit(3);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(Entries(dir.Path()).size(), 3000u);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(Entries(dir.Path()).empty());
+}
+
+// As the first process of a PID namespace (a container's), which ignores
+// the default action of the signals it sends itself: a SIGTERM while an
+// output is written removes its work file and ends the process all the
+// same, with status 128 + 15, instead of going on without its file.
+TEST(KTZWorkFileTest, FirstProcessOfANamespaceEndsOnTheSignal) {
+    ScratchDir dir;
+    const std::string path = dir.Write("out.bin", "earlier\n");
+    const int status = RunInChild([] { return ::unshare(CLONE_NEWPID) == 0; }, [&] {
+        const pid_t first = ::fork();
+        if (first == 0) {
+            std::signal(SIGTERM, SIG_DFL);
+            KTZOBinFile out(path);
+            if (::getpid() != 1 || !out.Open() || !out.Write("new\n", 4)) {
+                ::_exit(1);
+            }
+            ::raise(SIGTERM);
+            ::_exit(out.Close() ? 2 : 3);
+        }
+        int ended = 0;
+        return first > 0 && ::waitpid(first, &ended, 0) == first && WIFEXITED(ended)
+                   ? WEXITSTATUS(ended)
+                   : 4;
+    });
+    if (Refused(status)) {
+        GTEST_SKIP() << "no PID namespace here";
+    }
+    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_EQ(dir.Read("out.bin"), "earlier\n");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.bin"});
+}
+
+// A pipe of the process's own whose descriptor is non-blocking (as a shell
+// may leave it): every byte arrives, the writer waiting for a slow reader.
+TEST(KTZWorkFileTest, NonBlockingDescriptorGetsEveryByte) {
+    ScratchDir dir;
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    ASSERT_EQ(::fcntl(channel[1], F_SETFL, O_NONBLOCK), 0);
+    const std::string link = dir.File("out");
+    ASSERT_EQ(::symlink(("/proc/self/fd/" + std::to_string(channel[1])).c_str(), link.c_str()), 0);
+    std::string content(198034, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>('a' + i % 26);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        ::_exit(WriteOutput(link, content) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    ::usleep(200000);
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(received.size(), content.size());
+    EXPECT_TRUE(received == content);
+}
+
+// A directory that cannot be flushed after the rename (a failing disk) fails
+// the output, though it is in place.
+TEST(KTZWorkFileTest, DirectoryThatCannotBeFlushedFailsTheOutput) {
+    ScratchDir dir;
+    const std::string path = dir.Write("out.bin", "earlier\n");
+    const int status = RunInChild([] { return FailSyscalls({SYS_fsync}, EIO); }, [&] {
+        KTZOBinFile out(path);
+        if (!out.Open() || !out.Write("new\n", 4)) return 1;
+        if (out.Close()) return 2;
+        return out.FailureText() == path + ": Input/output error" ? 0 : 3;
+    });
+    if (Refused(status)) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(status, 0);
+}
+
+// Where outputs may go, beyond the common cases: another process's
+// descriptor of a regular file (truncated and written, as a plain open does),
+// the user's own directory that it may write but not read, a file right
+// under the root, and the end of a chain of 40 links (41 are a loop).
+TEST(KTZWorkFileTest, OutputsReachEveryPlaceAPlainOpenReaches) {
+    ScratchDir dir;
+    const std::string held = dir.Write("held.bin", "a longer earlier content\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(held.c_str(), O_RDWR);
+        ::dprintf(ready[1], "%d\n", fd);
+        ::sleep(10);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char number[16] = {};
+    ASSERT_GT(::read(ready[0], number, sizeof number - 1), 0);
+    ::close(ready[0]);
+    const std::string theirs =
+        "/proc/" + std::to_string(holder) + "/fd/" + std::to_string(std::atoi(number));
+    EXPECT_TRUE(WriteOutput(theirs, "new\n"));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(dir.Read("held.bin"), "new\n");
+
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(GiveToOrdinaryUser(dir.Path().string()));
+        const std::string own = dir.File("own");
+        EXPECT_EQ(RunAsOrdinaryUser([&] {
+                      if (::mkdir(own.c_str(), 0700) != 0 ||
+                          !WriteOutput(own + "/old.bin", "earlier\n") ||
+                          ::chmod(own.c_str(), 0300) != 0)
+                          return 1;
+                      return WriteOutput(own + "/old.bin", "new\n") &&
+                                     WriteOutput(own + "/new.bin", "new\n")
+                                 ? 0
+                                 : 2;
+                  }),
+                  0);
+        EXPECT_EQ(dir.Read("own/old.bin"), "new\n");
+        EXPECT_EQ(dir.Read("own/new.bin"), "new\n");
+
+        dir.Write("old.bin", "earlier\n");
+        EXPECT_EQ(RunInChild([&] { return ::chroot(dir.Path().c_str()) == 0 && ::chdir("/") == 0; },
+                             [] {
+                                 return WriteOutput("/old.bin", "new\n") &&
+                                                WriteOutput("/root.bin", "new\n")
+                                            ? 0
+                                            : 1;
+                             }),
+                  0);
+        EXPECT_EQ(dir.Read("old.bin"), "new\n");
+        EXPECT_EQ(dir.Read("root.bin"), "new\n");
+    }
+
+    ASSERT_EQ(::mkdir(dir.File("links").c_str(), 0755), 0);
+    dir.Write("links/end.bin", "earlier\n");
+    for (int i = 1; i <= 41; ++i) {
+        const std::string to = i == 1 ? "end.bin" : "l" + std::to_string(i - 1);
+        ASSERT_EQ(::symlink(to.c_str(), dir.File("links/l" + std::to_string(i)).c_str()), 0);
+    }
+    EXPECT_TRUE(WriteOutput(dir.File("links/l40"), "new\n"));
+    EXPECT_EQ(dir.Read("links/end.bin"), "new\n");
+    KTZOBinFile loop(dir.File("links/l41"));
+    EXPECT_FALSE(loop.Open());
+    EXPECT_EQ(loop.FailureText(), dir.File("links/l41") + ": Too many levels of symbolic links");
+    EXPECT_EQ(Entries(dir.File("links")).size(), 42u);
+}
