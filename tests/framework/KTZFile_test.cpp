@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -588,48 +589,36 @@ TEST(KTZFileTest, EndingSignalsRemoveTheWorkFile) {
                        SIGXCPU, SIGVTALRM, SIGPROF, SIGRTMIN, SIGRTMAX, SIGXFSZ}) {
         ScratchDir dir;
         const std::string path = dir.Write("out.bin", "earlier\n");
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(ready[0]);
-            std::signal(signal, SIG_DFL);
-            const rlimit noCore = {0, 0};
-            ::setrlimit(RLIMIT_CORE, &noCore);
-            for (int i = 0; i < 20; ++i) {
-                KTZOBinFile earlier(dir.File("earlier-" + std::to_string(i)));
-                if (!earlier.Open() || !earlier.Close()) {
-                    ::_exit(1);
+        bool ready = false;
+        const pid_t pid = StartWaitingChild(
+            [&](const std::function<void()>& waitToBeEnded) {
+                std::signal(signal, SIG_DFL);
+                const rlimit noCore = {0, 0};
+                ::setrlimit(RLIMIT_CORE, &noCore);
+                for (int i = 0; i < 20; ++i) {
+                    KTZOBinFile earlier(dir.File("earlier-" + std::to_string(i)));
+                    if (!earlier.Open() || !earlier.Close()) {
+                        return;
+                    }
                 }
-            }
-            if (signal == SIGXFSZ) {
-                rlimit size;
-                ::getrlimit(RLIMIT_FSIZE, &size);
-                size.rlim_cur = 100;
-                ::setrlimit(RLIMIT_FSIZE, &size);
-            }
-            // Beyond the stream's buffer, so that it reaches the file now.
-            const std::string block(10000, 'x');
-            KTZOBinFile out(path);
-            if (!out.Open()) {
-                ::_exit(1);
-            }
-            out.Write(block.data(), static_cast<std::uint32_t>(block.size()));
-            if (::write(ready[1], "r", 1) != 1) {
-                ::_exit(2);
-            }
-            // Never outlive a parent that failed.
-            for (int i = 0; i < 100; ++i) {
-                ::usleep(100000);
-            }
-            ::_exit(3);
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        const ssize_t told = ::read(ready[0], &byte, 1);
-        ::close(ready[0]);
+                if (signal == SIGXFSZ) {
+                    rlimit size;
+                    ::getrlimit(RLIMIT_FSIZE, &size);
+                    size.rlim_cur = 100;
+                    ::setrlimit(RLIMIT_FSIZE, &size);
+                }
+                // Beyond the stream's buffer, so that it reaches the file now.
+                const std::string block(10000, 'x');
+                KTZOBinFile out(path);
+                if (out.Open()) {
+                    out.Write(block.data(), static_cast<std::uint32_t>(block.size()));
+                    waitToBeEnded();
+                }
+            },
+            ready);
+        ASSERT_GT(pid, 0);
         if (signal != SIGXFSZ) {
-            EXPECT_EQ(told, 1) << signal;
+            EXPECT_TRUE(ready) << signal;
             EXPECT_EQ(Entries(dir.Path()).size(), 22u) << signal;
             ::kill(pid, signal);
         }

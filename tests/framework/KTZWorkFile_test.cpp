@@ -15,9 +15,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -272,32 +272,23 @@ TEST(KTZWorkFileTest, BatchPutsItsOutputsInPlaceTogether) {
 // every one of their work files.
 TEST(KTZWorkFileTest, EndingSignalRemovesEveryWorkFileOfABatch) {
     ScratchDir dir;
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(ready[0]);
-        std::signal(SIGTERM, SIG_DFL);
-        KTZOutputBatch batch;
-        for (int i = 0; i < 3000; ++i) {
-            KTZOBinFile out(dir.File("report-" + std::to_string(i)));
-            out.JoinBatch(batch);
-            if (!out.Open() || !out.Write("r\n", 2) || !out.Close()) {
-                ::_exit(1);
+    bool ready = false;
+    const pid_t pid = StartWaitingChild(
+        [&](const std::function<void()>& waitToBeEnded) {
+            std::signal(SIGTERM, SIG_DFL);
+            KTZOutputBatch batch;
+            for (int i = 0; i < 3000; ++i) {
+                KTZOBinFile out(dir.File("report-" + std::to_string(i)));
+                out.JoinBatch(batch);
+                if (!out.Open() || !out.Write("r\n", 2) || !out.Close()) {
+                    return;
+                }
             }
-        }
-        if (::write(ready[1], "r", 1) != 1) {
-            ::_exit(2);
-        }
-        for (int i = 0; i < 100; ++i) {
-            ::usleep(100000);
-        }
-        ::_exit(3);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
+            waitToBeEnded();
+        },
+        ready);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(ready);
     EXPECT_EQ(Entries(dir.Path()).size(), 3000u);
     ::kill(pid, SIGTERM);
     int status = 0;
@@ -394,21 +385,14 @@ TEST(KTZWorkFileTest, DirectoryThatCannotBeFlushedFailsTheOutput) {
 TEST(KTZWorkFileTest, OutputsReachEveryPlaceAPlainOpenReaches) {
     ScratchDir dir;
     const std::string held = dir.Write("held.bin", "a longer earlier content\n");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const int fd = ::open(held.c_str(), O_RDWR);
-        ::dprintf(ready[1], "%d\n", fd);
-        ::sleep(10);
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char number[16] = {};
-    ASSERT_GT(::read(ready[0], number, sizeof number - 1), 0);
-    ::close(ready[0]);
-    const std::string theirs =
-        "/proc/" + std::to_string(holder) + "/fd/" + std::to_string(std::atoi(number));
+    const int fd = ::open(held.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    bool ready = false;
+    const pid_t holder =
+        StartWaitingChild([](const std::function<void()>& waitToBeEnded) { waitToBeEnded(); }, ready);
+    ::close(fd);
+    ASSERT_TRUE(ready);
+    const std::string theirs = "/proc/" + std::to_string(holder) + "/fd/" + std::to_string(fd);
     EXPECT_TRUE(WriteOutput(theirs, "new\n"));
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);

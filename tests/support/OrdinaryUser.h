@@ -41,6 +41,40 @@ inline int RunInChild(const std::function<bool()>& become, const std::function<i
     return WEXITSTATUS(status);
 }
 
+// Starts a forked child that runs body, which calls the function it is given
+// once ready: that tells the parent, then waits at most ten seconds to be
+// ended, body's objects still alive. The child's pid, -1 when none started;
+// ready tells whether body got that far (its exit status is 1 when body
+// returned first).
+inline pid_t StartWaitingChild(const std::function<void(const std::function<void()>&)>& body,
+                               bool& ready) {
+    int channel[2];
+    ready = false;
+    if (::pipe(channel) != 0) {
+        return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        body([&] {
+            if (::write(channel[1], "r", 1) != 1) {
+                ::_exit(2);
+            }
+            // Never outlive a parent that failed.
+            for (int i = 0; i < 100; ++i) {
+                ::usleep(100000);
+            }
+            ::_exit(3);
+        });
+        ::_exit(1);
+    }
+    ::close(channel[1]);
+    char byte = 0;
+    ready = pid > 0 && ::read(channel[0], &byte, 1) == 1;
+    ::close(channel[0]);
+    return pid;
+}
+
 // Runs body in a forked child as the ordinary user (RunInChild).
 inline int RunAsOrdinaryUser(const std::function<int()>& body) {
     return RunInChild(BecomeOrdinaryUser, body);
