@@ -8,6 +8,7 @@
 
 #include "KTZAllocError.h"
 #include "KTZJPLERR.h"
+#include "KTZPrintOuts.h"
 #include "QuorvelAppl.h"
 
 namespace {
@@ -23,13 +24,12 @@ const char kAllocFailed[] = "ERROR: Not enough memory for ";
 const char kAllocUnnamed[] = "the run";
 const char kStdoutFailed[] = "ERROR: Can't write the print-outs to standard output.\n";
 
-// Whether everything written to standard output reached it. A full disk under
-// a redirect may show only at the last flush, or on a network file system at
-// the close. A standard output closed from the start fails too, at the
-// banner's write; its close then reports EBADF, which is not counted again.
+// Whether everything written to standard output reached it. A print-out
+// after the last log line may fail only at this flush, or on a network file
+// system at the close. A standard output closed from the start has ended the
+// run at its first line; a close reporting EBADF is not counted again.
 bool StandardOutputWritten() {
-    std::cout.flush();
-    const bool flushed = !std::cout.fail() && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const bool flushed = ktz::ktzlib::PrintOutsFlushed();
     const bool closed = ::close(STDOUT_FILENO) == 0 || errno == EBADF;
     return flushed && closed;
 }
@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
     } catch (const ktz::ktzastrodata::KTZJPLERR& failure) {
         std::cout << kEphemerisFailed << failure.code << ".\n" << std::flush;
         return RunExitStatus(kExitFailed);
+    } catch (const ktz::ktzlib::KTZPrintOutError&) {
+        // Ended at the first failed flush: every earlier output is as it was.
+        std::cerr << kStdoutFailed << std::flush;
+        return kExitFailed;
     } catch (const std::bad_alloc& failure) {
         const auto* named = dynamic_cast<const ktz::ktzlib::KTZAllocError*>(&failure);
         std::cout << kAllocFailed << (named != nullptr ? named->what() : kAllocUnnamed) << ".\n"

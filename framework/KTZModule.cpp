@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "KTZMainModule.h"
+#include "KTZPrintOuts.h"
 #include "KTZSubModule.h"
 
 namespace ktz {
@@ -44,7 +45,9 @@ std::string KTZModule::MessageText(int code) const { return std::to_string(code)
 
 void KTZModule::Output(const std::string& text) {
     std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-    std::cout.flush();
+    // A run whose print-outs are lost ends at once, before it puts an
+    // output in place.
+    FlushPrintOuts();
 }
 
 KTZMainModule* KTZModule::FindMainModule() {

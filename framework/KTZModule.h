@@ -32,7 +32,8 @@ public:
     // Default text: the code in signed decimal followed by "\n".
     std::string MessageText(int code) const override;
 
-    // Writes text to standard output unchanged, then flushes.
+    // Writes text to standard output unchanged, then flushes; throws
+    // KTZPrintOutError when standard output failed (FlushPrintOuts).
     virtual void Output(const std::string& text);
 
     // Root of this module's tree; null when the root is no KTZMainModule.

@@ -1,6 +1,7 @@
 #include "EphemerisData.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -43,9 +44,17 @@ struct RawHeader {
 #pragma pack(pop)
 static_assert(sizeof(RawHeader) == 204, "header layout");
 
-bool ReadAt(std::FILE* f, long offset, void* buffer, size_t bytes)
+// How a read of the file ended: with its bytes, at the end of the file, or
+// at a call that failed, errno telling why.
+enum class ReadResult { kRead, kEnded, kFailed };
+
+ReadResult ReadAt(std::FILE* f, long offset, void* buffer, size_t bytes)
 {
-    return std::fseek(f, offset, SEEK_SET) == 0 && std::fread(buffer, 1, bytes, f) == bytes;
+    if (std::fseek(f, offset, SEEK_SET) != 0)
+        return ReadResult::kFailed;
+    if (std::fread(buffer, 1, bytes, f) == bytes)
+        return ReadResult::kRead;
+    return std::ferror(f) ? ReadResult::kFailed : ReadResult::kEnded;
 }
 
 // Components per item: 2 for the nutations, 3 for every other.
@@ -128,7 +137,7 @@ bool ReadRecord(EphemerisData* d, int n)
     d->sunRecord = -1;
     d->bodies.record = -1;
     const size_t bytes = sizeof(double) * static_cast<size_t>(d->ncoeff);
-    if (!ReadAt(d->file, static_cast<long>(n) * d->recordSize, d->cache, bytes))
+    if (ReadAt(d->file, static_cast<long>(n) * d->recordSize, d->cache, bytes) != ReadResult::kRead)
         return false;
     if (d->swap)
         Swap64(d->cache, d->ncoeff);
@@ -292,15 +301,26 @@ EphemerisData* OpenEphemerisFile(const char* path, char* names, double* values,
     d->cache = d->record;
     d->interpolation = &d->interp;
     auto refuse = [d, &why](EphemerisRefusal reason) -> EphemerisData* {
+        // A failed read's errno outlives the close.
+        const int error = errno;
         CloseEphemerisFile(d);
+        errno = error;
         why = reason;
         return nullptr;
+    };
+    // A read without its bytes: a cut file, or the system's refusal.
+    auto refuseRead = [&refuse](ReadResult read) {
+        return refuse(read == ReadResult::kFailed ? EphemerisRefusal::kReadFailed
+                                                  : EphemerisRefusal::kCutShort);
     };
 
     char title[kTitleBytes + 1] = {};
     RawHeader h;
-    if (!ReadAt(f, 0, title, kTitleBytes) || !ReadAt(f, kHeaderOffset, &h, sizeof h))
-        return refuse(EphemerisRefusal::kCutShort);
+    ReadResult read = ReadAt(f, 0, title, kTitleBytes);
+    if (read == ReadResult::kRead)
+        read = ReadAt(f, kHeaderOffset, &h, sizeof h);
+    if (read != ReadResult::kRead)
+        return refuseRead(read);
     d->ephemerisNumber = std::atoi(title + kEphemerisNumberColumn);
 
     double doubles[5] = {h.start, h.end, h.step, h.au, h.emrat};
@@ -346,14 +366,17 @@ EphemerisData* OpenEphemerisFile(const char* path, char* names, double* values,
     PrepareBodies(d);
 
     if (values) {
-        if (!ReadAt(f, d->recordSize, values, sizeof(double) * static_cast<size_t>(d->ncon)))
-            return refuse(EphemerisRefusal::kCutShort);
+        read = ReadAt(f, d->recordSize, values, sizeof(double) * static_cast<size_t>(d->ncon));
+        if (read != ReadResult::kRead)
+            return refuseRead(read);
         if (d->swap)
             Swap64(values, d->ncon);
     }
-    if (names &&
-        !ReadAt(f, kNamesOffset, names, static_cast<size_t>(kConstantNameWidth) * d->ncon))
-        return refuse(EphemerisRefusal::kCutShort);
+    if (names) {
+        read = ReadAt(f, kNamesOffset, names, static_cast<size_t>(kConstantNameWidth) * d->ncon);
+        if (read != ReadResult::kRead)
+            return refuseRead(read);
+    }
     return d;
 }
 

@@ -80,6 +80,7 @@ enum class EphemerisRefusal {
     kCannotOpen,
     kNoMemory,
     kCutShort,             // the file ends before its header or records do
+    kReadFailed,           // a read of the header failed; errno tells why
     kNotAHeader,           // counts or a time span no ephemeris has
     kTooManyConstants,     // more than kMaxConstants
     kRecordTooLong,        // more than kMaxRecordDoubles
@@ -93,7 +94,8 @@ enum class EphemerisRefusal {
 // and values (kMaxConstants doubles) are filled when given. Null when the
 // file cannot be opened or read, or its header is impossible, lacks a body,
 // puts coefficients outside the record or breaks a limit of this reader;
-// refusal, when given, then tells which.
+// refusal, when given, then tells which, and errno the system's reason for
+// kReadFailed.
 EphemerisData* OpenEphemerisFile(const char* path, char* names, double* values,
                                  EphemerisRefusal* refusal = nullptr);
 

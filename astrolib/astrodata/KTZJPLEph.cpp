@@ -1,5 +1,6 @@
 #include "KTZJPLEph.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -25,14 +26,16 @@ const char* const kNotPositiveText = "a constant that is not a positive number";
 const char* const kPositiveConstants[] = {"AU",  "EMRAT", "GMS", "GM1", "GM2", "GMB",
                                           "GM4", "GM5",   "GM6", "GM7", "GM8", "GM9"};
 
-// The words of OpenFailure for each refusal of the file.
-std::string RefusalText(EphemerisRefusal refusal)
+// The words of OpenFailure for each refusal of the file; error: the errno of
+// a failed read.
+std::string RefusalText(EphemerisRefusal refusal, int error)
 {
     switch (refusal) {
     case EphemerisRefusal::kNone: break;
     case EphemerisRefusal::kCannotOpen: return "the file cannot be opened";
     case EphemerisRefusal::kNoMemory: return "not enough memory";
     case EphemerisRefusal::kCutShort: return "the file ends before its header or records do";
+    case EphemerisRefusal::kReadFailed: return std::strerror(error);
     case EphemerisRefusal::kNotAHeader: return "not an ephemeris header";
     case EphemerisRefusal::kTooManyConstants:
         return "more than " + std::to_string(kMaxConstants) + " constants";
@@ -70,7 +73,7 @@ int KTZJPLEph::Open(const std::string& path)
     std::vector<double> values(kMaxConstants, 0.0);
     EphemerisRefusal refusal = EphemerisRefusal::kNone;
     pData = OpenEphemerisFile(path.c_str(), names.data(), values.data(), &refusal);
-    openFailure = RefusalText(refusal);
+    openFailure = RefusalText(refusal, errno);
     if (!pData)
         return kOpenFailed;
 

@@ -4,6 +4,7 @@
 // of tests/data, with bytes of a scratch copy changed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -109,7 +110,9 @@ TEST(DamagedEphemerisTest, EveryRunEndsWithTheEphemerisErrorAndStatus2) {
 // A file the reader refuses at opening ends the run with the error line
 // naming why, the limit it breaks or the damage found: position runs over
 // damaged copies of the excerpt (a header of 572 constants like the newer
-// ephemerides'), and over no file or a cut one.
+// ephemerides'), and over no file or a cut one. A file the system cannot
+// read is refused with the system's reason: a directory, and the process's
+// own memory at address 0, whose read fails with EIO.
 TEST(DamagedEphemerisTest, RefusedFileNamesTheReason) {
     ScratchDir dir;
     dir.Write("quorvel.config", "string JPLEphemFilePath de405.bin\n");
@@ -148,17 +151,32 @@ TEST(DamagedEphemerisTest, RefusedFileNamesTheReason) {
                         "the file ends before its header or records do"});
     refusals.push_back({{}, "the file cannot be opened"});
 
+    const auto expectRefused = [&dir](const std::string& reason) {
+        SCOPED_TRACE(reason);
+        const ProgramRun result = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string());
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(EndsWith(result.output, kOpenFailed + reason + "\n")) << result.output;
+    };
     for (const Refusal& refusal : refusals) {
-        SCOPED_TRACE(refusal.reason);
         std::filesystem::remove(dir.File("de405.bin"));
         if (!refusal.bytes.empty()) {
             std::ofstream(dir.File("de405.bin"), std::ios::binary)
                 .write(refusal.bytes.data(), static_cast<long>(refusal.bytes.size()));
         }
-        const ProgramRun result = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string());
-        EXPECT_EQ(result.status, 2);
-        EXPECT_TRUE(EndsWith(result.output, kOpenFailed + refusal.reason + "\n")) << result.output;
+        expectRefused(refusal.reason);
     }
+
+    std::filesystem::remove(dir.File("de405.bin"));
+    std::filesystem::create_directory(dir.File("de405.bin"));
+    expectRefused("Is a directory");
+    std::filesystem::remove(dir.File("de405.bin"));
+    std::filesystem::create_symlink("/proc/self/mem", dir.File("de405.bin"));
+    errno = 0;
+    std::ifstream("/proc/self/mem", std::ios::binary).get();
+    if (errno != EIO) {
+        GTEST_SKIP() << "no read of /proc/self/mem at address 0 fails with EIO here";
+    }
+    expectRefused("Input/output error");
 }
 
 }  // namespace

@@ -3,11 +3,16 @@
 // overwrite a file the run reads. Runs on the fixtures of tests/data, copied
 // into a fresh working directory so that no fixture can be overwritten.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -491,6 +496,80 @@ TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
             "fsync",       "syncfs",      "rename work", "fsync"};
         EXPECT_EQ(calls, expected) << dir.Read("trace.log");
     }
+}
+
+
+// A run with print-outs that standard output refuses, over an earlier events
+// file and an earlier report.
+class PrintOutFailureTest : public OutputFilesTest {
+   protected:
+    PrintOutFailureTest() {
+        std::filesystem::copy_file(std::filesystem::path(QUORVEL_TEST_DATA) / "events_golden.bin",
+                                   dir.File("events.bin"));
+        dir.Write("Taranto.txt", "earlier report\n");
+        dir.Write("sites.txt", kTaranto);
+        dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n" +
+                                  "string OutputEventsFilePath events.bin\n");
+    }
+
+    // Runs the program with standard output on the file of the working
+    // directory named, inChild called before it starts. The run fails with
+    // the print-outs' line alone and leaves every earlier file as it was; the
+    // result: the names of the files in the directory the run opened.
+    std::set<std::string> RunAndKeepEveryOutput(const char* printOuts, void (*inChild)() = nullptr) {
+        const std::string events = dir.Read("events.bin");
+        const std::vector<std::string> entries = Entries();
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        EXPECT_GE(::inotify_add_watch(watch, dir.Path().c_str(), IN_OPEN), 0);
+        const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(),
+                                          dir.File(printOuts).c_str(), inChild);
+        std::set<std::string> opened;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t size;
+        while ((size = ::read(watch, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0) {
+                    opened.insert(event->name);
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::close(watch);
+        EXPECT_EQ(run.status, 2) << printOuts;
+        EXPECT_EQ(run.output, "ERROR: Can't write the print-outs to standard output.\n");
+        EXPECT_EQ(dir.Read("events.bin"), events) << printOuts;
+        EXPECT_EQ(dir.Read("Taranto.txt"), "earlier report\n") << printOuts;
+        EXPECT_EQ(Entries(), entries) << printOuts;
+        return opened;
+    }
+};
+
+// A standard output closed from the start, or a full device, refuses the
+// first line: the run ends before it opens any input.
+TEST_F(PrintOutFailureTest, RefusedFirstLineEndsTheRunBeforeAnyInputIsOpened) {
+    dir.Write("closed.txt", "");
+    EXPECT_EQ(RunAndKeepEveryOutput("closed.txt", [] { ::close(STDOUT_FILENO); }),
+              std::set<std::string>{"closed.txt"});
+    if (::mknod(dir.File("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        GTEST_SKIP() << "no full device node can be made here: " << std::strerror(errno);
+    }
+    EXPECT_EQ(RunAndKeepEveryOutput("full"), std::set<std::string>{"full"});
+}
+
+// A disk that fills while the site is computed (a file-size limit below the
+// print-outs, above either output) ends the run at that flush, before either
+// writer puts its file in place.
+TEST_F(PrintOutFailureTest, PrintOutsRefusedDuringTheRunEndItBeforeAnyOutput) {
+    const rlim_t limit = 2000;
+    dir.Write("print-outs.txt", "");
+    std::set<std::string> opened;
+    {
+        const ScopedFileSizeLimit limited(limit);
+        opened = RunAndKeepEveryOutput("print-outs.txt");
+    }
+    EXPECT_EQ(opened.count("sites.txt"), 1u);
+    EXPECT_EQ(dir.Read("print-outs.txt").size(), limit);
 }
 
 }  // namespace
