@@ -405,6 +405,7 @@ TEST_F(EventsFileTest, AFailedRenameIsToldAsSuch)
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make the directory's owner another user";
     }
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     ScratchDir shared;
     ASSERT_EQ(::chmod(shared.Path().c_str(), 01777), 0);
     const std::string path = shared.Write("events.bin", "earlier\n");

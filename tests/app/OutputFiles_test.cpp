@@ -159,6 +159,7 @@ TEST_F(OutputFilesTest, AnOwnerThatCannotBeKeptIsNamedInAWarning) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make files of another user to replace";
     }
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     dir.Write("sites.txt", kTaranto);
     for (const char* name : {"Taranto.txt", "events.bin"}) {
         ASSERT_EQ(::chmod(dir.Write(name, "earlier\n").c_str(), 0666), 0);
