@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -23,6 +24,7 @@
 #include "QVWriteEventData.h"
 #include "QVData.h"
 #include "QVEventData.h"
+#include "support/DeviceNode.h"
 #include "support/OrdinaryUser.h"
 #include "support/ScratchDir.h"
 
@@ -380,22 +382,25 @@ TEST_F(EventsFileTest, FilesThatCannotBeOpenedOrWrittenFail)
 
     // A device that takes no data: the stream fails once its buffer is
     // flushed, within the records.
+    const std::string full = Path("full");
+    QUORVEL_MAKE_DEVICE_OR_SKIP(full, kFullDevice);
     QVData many;
     for (int i = 0; i < 200; ++i) {
         AddSpec(many.GetEventData(), SimpleSpec(i, 60290.0, 60290.01));
     }
-    ASSERT_EQ(access("/dev/full", W_OK), 0);
-    EXPECT_EQ(Write(many, "/dev/full"), 3);
+    EXPECT_EQ(Write(many, full), 3);
     // No line then says the file has been written.
-    const std::string failed =
-        "*ERROR: QVModuleEventDataWriter Can't write event.\n /dev/full: No space left on device\n\n";
+    const std::string failed = "*ERROR: QVModuleEventDataWriter Can't write event.\n " + full +
+                               ": No space left on device\n\n";
     EXPECT_EQ(log.substr(log.size() - std::min(log.size(), failed.size())), failed) << log;
     // One record fits the stream's buffer: the device refuses it only at
     // the close.
     QVData one;
     AddSpec(one.GetEventData(), kGolden[0]);
-    EXPECT_EQ(Write(one, "/dev/full"), 3);
+    EXPECT_EQ(Write(one, full), 3);
     EXPECT_EQ(log, kWriterStart + "1" + kWindowText + failed);
+    // Written in place: the device stays.
+    EXPECT_TRUE(std::filesystem::is_character_file(full));
 }
 
 // A file the run may write but not rename over (one of a sticky directory's

@@ -6,6 +6,7 @@
 // program: a regression that replaced an output would replace only these.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -31,7 +32,8 @@ inline std::string MakeDeviceNode(const std::string& path, DeviceNumbers device)
     }
     const int fd = ::open(path.c_str(), O_RDWR);
     if (fd < 0) {
-        const std::string reason = "cannot open the device node " + path + ": " + std::strerror(errno);
+        const std::string reason =
+            "cannot open the device node " + path + ": " + std::strerror(errno);
         ::unlink(path.c_str());
         return reason;
     }
