@@ -15,8 +15,8 @@ public:
     bool Seek(std::int64_t offset, std::ios_base::seekdir origin) override;
 
     // True once a read has failed in the system (an I/O error, or no memory
-    // for a line), which a read's false alone does not tell from the end of
-    // the file.
+    // for a line) or a text line was refused as too long, which a read's
+    // false alone does not tell from the end of the file.
     bool ReadFailed() const;
 };
 

@@ -1,5 +1,6 @@
 #include "KTZReadConfig.h"
 
+#include <cstdint>
 #include <locale>
 #include <sstream>
 
@@ -69,14 +70,19 @@ int KTZReadConfig::Read(KTZConfig& config) {
         return Fail(KTZModuleConfigReader::kFileNotFound, " not found");
     }
     std::string line;
+    std::int64_t lineNumber = 0;
     int result = 0;
     while (result == 0 && pFile->ReadLine(line)) {
+        ++lineNumber;
         if (line.empty() || line[0] == '#') {
             continue;
         }
         result = ReadLine(config, line);
     }
-    if (result == 0 && pFile->ReadFailed()) {
+    if (result == 0 && pFile->LineTooLong()) {
+        result = Fail(KTZModuleConfigReader::kReadError,
+                      ": " + KTZIStrFile::LongLineReason(lineNumber + 1));
+    } else if (result == 0 && pFile->ReadFailed()) {
         result = Fail(KTZModuleConfigReader::kReadError, "");
     }
     pFile->Close();

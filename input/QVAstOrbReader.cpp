@@ -69,7 +69,7 @@ int QVAstOrbReader::ReadOneAsteroid(QVData* data, QVUpdateData* updates, int ast
         Module->Error(M::kSeekError, "", nullptr);
         result = M::kSeekError;
     } else if (!ReadLine()) {
-        Module->Error(M::kReadError, "", nullptr);
+        Module->Error(M::kReadError, ReadErrorText(*this, index + 1), nullptr);
         result = M::kReadError;
     } else {
         ReadAsteroid(asteroids, updates, static_cast<int>(index));
@@ -103,7 +103,7 @@ int QVAstOrbReader::ReadRange(QVData* data, QVUpdateData* updates, std::int64_t 
     // A failed read of the file is no early end of it.
     const int result = ReadFailed() ? M::kReadError : 0;
     if (result != 0) {
-        Module->Error(result, "", nullptr);
+        Module->Error(result, ReadErrorText(*this, first + k), nullptr);
     } else if (k != wanted) {
         Module->FieldWarning(M::kWrongAsteroidsNumber, "", nullptr);
     }

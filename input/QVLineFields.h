@@ -1,5 +1,6 @@
 // Helpers shared by the input readers: the line-number text that completes
-// their messages, and the split of a text line into fields.
+// their messages, the text of a read error, and the split of a text line
+// into fields.
 #ifndef QVLINEFIELDS_H
 #define QVLINEFIELDS_H
 
@@ -9,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "KTZIStrFile.h"
+
 namespace ktz {
 namespace ktzquorvel {
 
@@ -16,6 +19,13 @@ namespace ktzquorvel {
 inline std::string LineNumberText(std::int64_t lineNumber)
 {
     return "Line " + std::to_string(lineNumber) + "\n";
+}
+
+// The extra text of a read error of file at line lineNumber: where a line
+// was refused as too long, the file, the number and why; else none.
+inline std::string ReadErrorText(const ktzlib::KTZIStrFile& file, std::int64_t lineNumber)
+{
+    return file.LineTooLong() ? file.LongLineText(lineNumber) + "\n" : "";
 }
 
 // True when the line holds exactly N fields separated by white space (blank,

@@ -49,7 +49,7 @@ int QVReadUpdatesData::Read(QVData* data)
     }
     // A failed read of the file is no end of it.
     if (result != 0 || pFile->ReadFailed()) {
-        pModule->Error(M::kReadError, "", nullptr);
+        pModule->Error(M::kReadError, ReadErrorText(*pFile, lineNumber + 1), nullptr);
         result = M::kReadError;
     }
     pModule->Message(M::kEndOfMarks, "", nullptr);

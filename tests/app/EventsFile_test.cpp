@@ -24,6 +24,7 @@
 #include "QVWriteEventData.h"
 #include "QVData.h"
 #include "QVEventData.h"
+#include "support/DeviceNode.h"
 #include "support/OrdinaryUser.h"
 #include "support/ScratchDir.h"
 #include "support/SyscallFault.h"
@@ -45,7 +46,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The values of one event, in the order of QVEventData::AddEvent; the
 // coefficients follow c_k = seed / (k + 1) - k * 1e-3 (as in
 // tools/make_events_golden.py).
-struct EventSpec {
+struct EventFields {
     std::int32_t number;
     std::string name;
     std::uint8_t catalogue;
@@ -60,7 +61,7 @@ struct EventSpec {
 };
 
 // The two events of tests/data/events_golden.bin, in file order.
-const EventSpec kGolden[] = {
+const EventFields kGolden[] = {
     {433, "Eros", 2, 71683, -27, {16.84, 1.5e-7, 60200.0, 1.25, 2.5, 0.75, 0.1, 0.2229, 1.458},
      11, {0.5, -0.25, 0.125}, 69.184, 60293.25, 60293.2501, 1,
      {3.5, 3.7, -0.9, 42.0, 2.0, 1.5, 11.25, 4.5, 12.5}},
@@ -78,7 +79,7 @@ std::vector<double> Coefficients(double seed, int degree)
     return c;
 }
 
-void AddSpec(QVEventData* events, const EventSpec& s)
+void AddEvent(QVEventData* events, const EventFields& s)
 {
     const std::vector<double> x = Coefficients(s.seed[0], s.degree);
     const std::vector<double> y = Coefficients(s.seed[1], s.degree);
@@ -91,9 +92,9 @@ void AddSpec(QVEventData* events, const EventSpec& s)
 }
 
 // An event of degree 11 over [begin, end] whose values all derive from id.
-EventSpec SimpleSpec(int id, double begin, double end)
+EventFields SimpleEvent(int id, double begin, double end)
 {
-    EventSpec s = kGolden[0];
+    EventFields s = kGolden[0];
     s.number = id;
     s.name = "Asteroid" + std::to_string(id);
     s.seed[0] = id;
@@ -253,8 +254,8 @@ TEST_F(EventsFileTest, WriterReproducesGoldenFileAndReaderReadsItBack)
 {
     QVData data;
     // The array holds the events newest first: add the second one first.
-    AddSpec(data.GetEventData(), kGolden[1]);
-    AddSpec(data.GetEventData(), kGolden[0]);
+    AddEvent(data.GetEventData(), kGolden[1]);
+    AddEvent(data.GetEventData(), kGolden[0]);
     ASSERT_EQ(Write(data, Path("golden.bin")), 0);
     EXPECT_EQ(log, kWriterStart + "2" + kWindowText + "*\n" +
                        "INFO: QVModuleEventDataWriter Events file has been written. 2 records.\n");
@@ -279,14 +280,14 @@ TEST_F(EventsFileTest, WriterReproducesGoldenFileAndReaderReadsItBack)
 TEST_F(EventsFileTest, RoundTripIsBitIdenticalAndRewritingReversesTheRecords)
 {
     QVData data;
-    EventSpec odd = kGolden[1];
+    EventFields odd = kGolden[1];
     odd.name = std::string("with\0nul and blanks", 19);
     odd.head[0] = kNaN;
     odd.tail[8] = -std::numeric_limits<double>::infinity();
     odd.degree = 0;
-    AddSpec(data.GetEventData(), odd);
-    AddSpec(data.GetEventData(), SimpleSpec(7, 60280.0, 60280.01));
-    AddSpec(data.GetEventData(), kGolden[0]);
+    AddEvent(data.GetEventData(), odd);
+    AddEvent(data.GetEventData(), SimpleEvent(7, 60280.0, 60280.01));
+    AddEvent(data.GetEventData(), kGolden[0]);
     ASSERT_EQ(Write(data, Path("first.bin")), 0);
 
     QVData again;
@@ -311,11 +312,11 @@ TEST_F(EventsFileTest, OnlyEventsOverlappingTheWindowAreWrittenAndCounted)
 {
     // Window: 2023/12/01 0h (MJD 60279) to 2024/01/01 0h (MJD 60310).
     QVData data;
-    AddSpec(data.GetEventData(), SimpleSpec(1, 60270.0, 60271.0));    // before
-    AddSpec(data.GetEventData(), SimpleSpec(2, 60278.5, 60279.0));    // ends at the start
-    AddSpec(data.GetEventData(), SimpleSpec(3, 60310.0, 60310.5));    // begins at the end
-    AddSpec(data.GetEventData(), SimpleSpec(4, 60310.0001, 60311.0)); // after
-    AddSpec(data.GetEventData(), SimpleSpec(5, kNaN, 60290.0));       // NaN begin: inside
+    AddEvent(data.GetEventData(), SimpleEvent(1, 60270.0, 60271.0));    // before
+    AddEvent(data.GetEventData(), SimpleEvent(2, 60278.5, 60279.0));    // ends at the start
+    AddEvent(data.GetEventData(), SimpleEvent(3, 60310.0, 60310.5));    // begins at the end
+    AddEvent(data.GetEventData(), SimpleEvent(4, 60310.0001, 60311.0)); // after
+    AddEvent(data.GetEventData(), SimpleEvent(5, kNaN, 60290.0));       // NaN begin: inside
     ASSERT_EQ(Write(data, Path("window.bin")), 0);
     EXPECT_EQ(log, kWriterStart + "5" + kWindowText + "*\n" +
                        "INFO: QVModuleEventDataWriter Events file has been written. 3 records.\n");
@@ -356,7 +357,7 @@ TEST_F(EventsFileTest, ProgressMarksFollowRecordsOneAndTenThousandOne)
 {
     QVData data;
     for (int i = 0; i < 10001; ++i) {
-        AddSpec(data.GetEventData(), SimpleSpec(i, 60290.0, 60290.01));
+        AddEvent(data.GetEventData(), SimpleEvent(i, 60290.0, 60290.01));
     }
     ASSERT_EQ(Write(data, Path("many.bin")), 0);
     EXPECT_EQ(log, kWriterStart + "10001" + kWindowText + "**\n" +
@@ -370,7 +371,7 @@ TEST_F(EventsFileTest, ProgressMarksFollowRecordsOneAndTenThousandOne)
 TEST_F(EventsFileTest, FilesThatCannotBeOpenedOrWrittenFail)
 {
     QVData data;
-    AddSpec(data.GetEventData(), kGolden[0]);
+    AddEvent(data.GetEventData(), kGolden[0]);
     EXPECT_EQ(Write(data, Path("missing-dir/out.bin")), 1);
     EXPECT_EQ(log, "ERROR: QVModuleEventDataWriter Can't create events file.\n " +
                        Path("missing-dir/out.bin") + ": No such file or directory\n");
@@ -382,22 +383,25 @@ TEST_F(EventsFileTest, FilesThatCannotBeOpenedOrWrittenFail)
 
     // A device that takes no data: the stream fails once its buffer is
     // flushed, within the records.
+    const std::string full = Path("full");
+    QUORVEL_MAKE_DEVICE_OR_SKIP(full, kFullDevice);
     QVData many;
     for (int i = 0; i < 200; ++i) {
-        AddSpec(many.GetEventData(), SimpleSpec(i, 60290.0, 60290.01));
+        AddEvent(many.GetEventData(), SimpleEvent(i, 60290.0, 60290.01));
     }
-    ASSERT_EQ(access("/dev/full", W_OK), 0);
-    EXPECT_EQ(Write(many, "/dev/full"), 3);
+    EXPECT_EQ(Write(many, full), 3);
     // No line then says the file has been written.
-    const std::string failed =
-        "*ERROR: QVModuleEventDataWriter Can't write event.\n /dev/full: No space left on device\n\n";
+    const std::string failed = "*ERROR: QVModuleEventDataWriter Can't write event.\n " + full +
+                               ": No space left on device\n\n";
     EXPECT_EQ(log.substr(log.size() - std::min(log.size(), failed.size())), failed) << log;
     // One record fits the stream's buffer: the device refuses it only at
     // the close.
     QVData one;
-    AddSpec(one.GetEventData(), kGolden[0]);
-    EXPECT_EQ(Write(one, "/dev/full"), 3);
+    AddEvent(one.GetEventData(), kGolden[0]);
+    EXPECT_EQ(Write(one, full), 3);
     EXPECT_EQ(log, kWriterStart + "1" + kWindowText + failed);
+    // Written in place: the device stays.
+    EXPECT_TRUE(std::filesystem::is_character_file(full));
 }
 
 // A rename that fails for want of the disk (every rename here fails with
@@ -407,7 +411,7 @@ TEST_F(EventsFileTest, AFailedRenameIsToldAsSuch)
     ScratchDir dir;
     const std::string path = dir.Write("events.bin", "earlier\n");
     QVData data;
-    AddSpec(data.GetEventData(), kGolden[0]);
+    AddEvent(data.GetEventData(), kGolden[0]);
     const int status = RunInChild([] { return FailRenames(EIO); }, [&] {
         if (Write(data, path) != 13) return 1;
         return log == kWriterStart + "1" + kWindowText +
@@ -432,7 +436,7 @@ TEST_F(EventsFileTest, DamagedFilesAreRefusedWithTheirMessages)
 {
     const Bytes golden = ReadAll(std::string(QUORVEL_TEST_DATA) + "/events_golden.bin");
     QVData reference;
-    AddSpec(reference.GetEventData(), kGolden[0]);
+    AddEvent(reference.GetEventData(), kGolden[0]);
     const std::size_t kNameLength = 38;    // K of the first record
     const std::size_t kDegree = 125;       // n of the first record
     const std::size_t kSecond = 515;       // start of the second record

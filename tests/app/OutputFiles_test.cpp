@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DeviceNode.h"
 #include "support/FileSizeLimit.h"
 #include "support/OrdinaryUser.h"
 #include "support/RunProgram.h"
@@ -97,6 +98,25 @@ class OutputFilesTest : public testing::Test {
         return RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string());
     }
 
+    // Copies the program into the working directory and gives the directory
+    // to the ordinary user, who may not reach the build tree (a clone under
+    // /root); false when the user cannot run the copy ("quorvel") there.
+    bool ReadyForOrdinaryUser() {
+        const std::string program = dir.File("quorvel");
+        std::filesystem::copy_file(QUORVEL_EXE, program);
+        const auto canRun = [&] { return ::access(program.c_str(), X_OK) == 0 ? 0 : 1; };
+        return GiveToOrdinaryUser(dir.Path().string()) && RunAsOrdinaryUser(canRun) == 0;
+    }
+
+    // Runs program with args in the working directory as the ordinary user.
+    ProgramRun RunAsOrdinary(const std::string& program, const std::vector<std::string>& args) {
+        return RunProgram(program, args, dir.Path().string(), nullptr, [] {
+            if (!BecomeOrdinaryUser()) {
+                ::_exit(126);
+            }
+        });
+    }
+
     // Names in the working directory, sorted.
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
@@ -111,12 +131,14 @@ class OutputFilesTest : public testing::Test {
 };
 
 TEST_F(OutputFilesTest, OneEventThatFailsAtTheCloseFailsTheRun) {
-    ASSERT_EQ(access("/dev/full", W_OK), 0);
+    QUORVEL_MAKE_DEVICE_OR_SKIP(dir.File("full"), kFullDevice);
     const ProgramRun run =
-        RunProject(std::string(kPositionRun) + "string OutputEventsFilePath /dev/full\n");
+        RunProject(std::string(kPositionRun) + "string OutputEventsFilePath full\n");
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(EndsWith(run.output, EventsFailedAtClose("/dev/full", "No space left on device")))
+    EXPECT_TRUE(EndsWith(run.output, EventsFailedAtClose("full", "No space left on device")))
         << run.output;
+    // Written in place: the device stays.
+    EXPECT_TRUE(std::filesystem::is_character_file(dir.File("full")));
 }
 
 // A file-size limit cuts each output (the events file is 529 bytes, the
@@ -164,25 +186,17 @@ TEST_F(OutputFilesTest, AnOwnerThatCannotBeKeptIsNamedInAWarning) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make files of another user to replace";
     }
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     dir.Write("sites.txt", kTaranto);
     for (const char* name : {"Taranto.txt", "events.bin"}) {
         ASSERT_EQ(::chmod(dir.Write(name, "earlier\n").c_str(), 0666), 0);
     }
-    ASSERT_TRUE(GiveToOrdinaryUser(dir.Path().string()));
     dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n" +
                               "string OutputEventsFilePath events.bin\n");
-    // The build tree may lie where the user cannot reach it (a clone under
-    // /root): the user runs a copy in its own directory.
-    const std::string program = dir.File("quorvel");
-    std::filesystem::copy_file(QUORVEL_EXE, program);
-    if (RunAsOrdinaryUser([&] { return ::access(program.c_str(), X_OK) == 0 ? 0 : 1; }) != 0) {
-        GTEST_SKIP() << "the ordinary user cannot reach " << program;
+    if (!ReadyForOrdinaryUser()) {
+        GTEST_SKIP() << "the ordinary user cannot run the program in " << dir.Path();
     }
-    const ProgramRun run = RunProgram(program, {"p.config"}, dir.Path().string(), nullptr, [] {
-        if (!BecomeOrdinaryUser()) {
-            ::_exit(126);
-        }
-    });
+    const ProgramRun run = RunAsOrdinary(dir.File("quorvel"), {"p.config"});
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string notKept = " The replaced file's owner, group or mode could not be kept: ";
     EXPECT_NE(run.output.find("WARNING: QVModuleEventPosWriter" + notKept + "Taranto.txt\n"),
@@ -404,6 +418,8 @@ TEST_F(OutputFilesTest, AnEventsFileThatCannotBeCreatedIsFoundAtOnce) {
     ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0755), 0);
     ASSERT_EQ(::symlink("loop.b", dir.File("loop.a").c_str()), 0);
     ASSERT_EQ(::symlink("loop.a", dir.File("loop.b").c_str()), 0);
+    // A descriptor the run does not have open.
+    ASSERT_EQ(::symlink("/proc/self/fd/987", dir.File("fd.987").c_str()), 0);
     const struct {
         std::string path;
         const char* reason;
@@ -412,7 +428,7 @@ TEST_F(OutputFilesTest, AnEventsFileThatCannotBeCreatedIsFoundAtOnce) {
         {"sub", "Is a directory"},
         {std::string(256, 'n'), "File name too long"},
         {"loop.a", "Too many levels of symbolic links"},
-        {"/dev/fd/987", "Bad file descriptor"},
+        {"fd.987", "Bad file descriptor"},
     };
     for (const auto& c : cases) {
         const ProgramRun run =
@@ -428,13 +444,17 @@ TEST_F(OutputFilesTest, AnEventsFileThatCannotBeCreatedIsFoundAtOnce) {
 
 // An events file written to standard output goes through the run's own
 // descriptor: a log opened for appending keeps its earlier lines, and the
-// print-outs before the events stay before them.
+// print-outs before the events stay before them. The run is the ordinary
+// user's, who could not replace the machine's /dev/stdout were it to try.
 TEST_F(OutputFilesTest, EventsToStandardOutputKeepWhatTheLogHeld) {
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     const std::string earlier(8000, 'e');
-    dir.Write("run.log", earlier + "\n");
+    ASSERT_EQ(::chmod(dir.Write("run.log", earlier + "\n").c_str(), 0666), 0);
     dir.Write("p.config", std::string(kPositionRun) + "string OutputEventsFilePath /dev/stdout\n");
-    const std::string command = "'" QUORVEL_EXE "' p.config >> run.log";
-    const ProgramRun run = RunProgram("/bin/sh", {"-c", command}, dir.Path().string());
+    if (!ReadyForOrdinaryUser()) {
+        GTEST_SKIP() << "the ordinary user cannot run the program in " << dir.Path();
+    }
+    const ProgramRun run = RunAsOrdinary("/bin/sh", {"-c", "./quorvel p.config >> run.log"});
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string log = dir.Read("run.log");
     EXPECT_EQ(log.rfind(earlier + "\n", 0), 0u);
@@ -444,8 +464,8 @@ TEST_F(OutputFilesTest, EventsToStandardOutputKeepWhatTheLogHeld) {
     EXPECT_NE(log.find("Start writing events file."), std::string::npos);
     EXPECT_LT(log.find("Parameter OutputEventsFilePath"), at);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"astorb.dat", "de405.bin", "leona.bin",
-                                                   "p.config", "quorvel.config", "run.log",
-                                                   "stars.dat"}));
+                                                   "p.config", "quorvel", "quorvel.config",
+                                                   "run.log", "stars.dat"}));
 }
 
 // Every output reaches the disk before it is renamed into place, and the

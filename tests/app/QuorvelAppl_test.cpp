@@ -88,7 +88,8 @@ TEST_F(QuorvelApplTest, EachConfigurationFaultGivesOneErrorLine) {
         std::string project;
         std::string error;
     };
-    const std::string longToken(100000, 'k');
+    // The longest line the reader takes.
+    const std::string longToken(64 * 1024, 'k');
     const Case cases[] = {
         {"int StartYear 2004\n", "int StartYear\n",
          "Parse error: File p.config. String: int StartYear\n"},
@@ -97,6 +98,8 @@ TEST_F(QuorvelApplTest, EachConfigurationFaultGivesOneErrorLine) {
         {"int StartYear 2004\r\n\r\n", "",
          "Parse error: File quorvel.config. String: \r\n"},
         {"", longToken + "\n", "Parse error: File p.config. String: " + longToken + "\n"},
+        {"", "# longer\n" + longToken + "k\n",
+         "Read error: File p.config: line 2 is longer than 65536 bytes\n"},
         {"", "long MaxMv 12\n", "Wrong parameter type: File p.config. Parameter type `long`\n"},
         {"", "long scanstep 12\n",
          "Parameter not found: File p.config. Parameter name `scanstep`\n"},

@@ -1,7 +1,7 @@
 // Inputs that cannot be read end the run with their reader's error and status
 // 2 before anything is written, the earlier events file left as it was: a read
-// that fails at the start or in the middle of a file, a line that does not fit
-// in memory, and an orbit file or star catalogue (read by the count their
+// that fails at the start or in the middle of a file, a line beyond the
+// readers' bound, and an orbit file or star catalogue (read by the count their
 // length gives) that is no regular file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/DeviceNode.h"
 #include "support/ReaderTestSupport.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
@@ -32,6 +33,10 @@ const char kUpdates[] = "UpdatesFilePath";
 const char kOrbitFile[] = "AstOrbFilePath";
 const char kStars[] = "StarCatalogFilePath";
 
+// The longest line the readers take; a comment line of that length.
+const std::size_t kLongestLine = 64 * 1024;
+const std::string kLongestComment = "#" + std::string(kLongestLine - 1, 'c') + "\n";
+
 // The lines of the orbit file excerpt.
 std::string OrbitLines() {
     std::ifstream in(kOrbits);
@@ -45,9 +50,9 @@ protected:
         earlier = dir.Read("out.bin");
         // A search that selects no asteroid: it reads every input and writes
         // an empty events file.
-        dir.Write("sites.txt", kSiteLine);
-        dir.Write("updates.txt", kUpdateLine);
-        dir.Write("quorvel.config", "string SitesFilePath sites.txt\n"
+        dir.Write("sites.txt", kLongestComment + kSiteLine);
+        dir.Write("updates.txt", kLongestComment + kUpdateLine);
+        dir.Write("quorvel.config", kLongestComment + "string SitesFilePath sites.txt\n"
                                     "string UpdatesFilePath updates.txt\n"
                                     "string AstOrbFilePath " + kOrbits + "\n"
                                     "string StarCatalogFilePath " + TestData("stars_sample.dat") +
@@ -61,15 +66,20 @@ protected:
         return std::string(QUORVEL_TEST_DATA) + "/" + name;
     }
 
-    // Runs the program with path for the input key, through the shell: after
-    // its setup commands (a limit), under the wrapper command (a tracer).
+    // Runs the program with path for the input key (no key: path is the
+    // project file), through the shell: after its setup commands (a limit),
+    // under the wrapper command (a tracer); inChild as RunProgram's.
     ProgramRun Run(const char* key, const std::string& path, const std::string& setup = "",
-                   const std::string& wrapper = "") {
-        dir.Write("p.config", std::string("string ") + key + " " + path + "\n");
+                   const std::string& wrapper = "", void (*inChild)() = nullptr) {
+        std::string project = path;
+        if (key != nullptr) {
+            project = "p.config";
+            dir.Write(project, std::string("string ") + key + " " + path + "\n");
+        }
         return RunProgram(
             "/bin/sh",
-            {"-c", setup + " exec " + wrapper + " '" + std::string(QUORVEL_EXE) + "' p.config"},
-            dir.Path().string());
+            {"-c", setup + " exec " + wrapper + " '" + std::string(QUORVEL_EXE) + "' " + project},
+            dir.Path().string(), nullptr, inChild);
     }
 
     // The run failed with the error text, and the earlier events file stays.
@@ -90,7 +100,8 @@ protected:
     std::string earlier;
 };
 
-// The run of these tests, its inputs readable, succeeds and replaces the file.
+// The run of these tests, its inputs readable, succeeds and replaces the file;
+// each text file it reads opens with a line of the longest length taken.
 TEST_F(UnreadableInputsTest, ReadableInputsRunWell) {
     const ProgramRun run = Run(kSites, "sites.txt");
     EXPECT_EQ(0, run.status) << run.output;
@@ -137,24 +148,55 @@ TEST_F(UnreadableInputsTest, ReadErrorInTheMiddleOfAFile) {
     }
 }
 
-// getline's allocation failure on an endless line is a failed read too (a
-// limit of 300 MB lets the line fill the memory soon).
-TEST_F(UnreadableInputsTest, LineBeyondTheMemoryLimit) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit of this test";
-#endif
-    ExpectRefused(Run(kSites, "/dev/zero", "ulimit -v 300000 &&"), kSitesError, "/dev/zero");
+// A line beyond the bound, in a file without newline or on a device of
+// zeros, is refused in bounded memory (BoundMemoryAndTime) with the file and
+// the line's number, by each reader of text lines.
+TEST_F(UnreadableInputsTest, LineBeyondTheBoundIsRefusedWithItsFileAndNumber) {
+    const std::string endless(200 * 1024, 'x');
+    const std::string orbitLine = OrbitLines().substr(0, OrbitLines().find('\n') + 1);
+    const std::string zero = dir.File("zero");
+    struct Case {
+        const char* key;  // null: the project file
+        std::string path;
+        std::string error;  // followed by the path
+        int line;
+    };
+    auto expectRefused = [&](const Case& c) {
+        ExpectRefused(Run(c.key, c.path, "", "", BoundMemoryAndTime),
+                      c.error + c.path + ": line " + std::to_string(c.line) +
+                          " is longer than 65536 bytes\n",
+                      c.path);
+    };
+    const std::string configError = "ERROR: KTZModuleConfigReader Read error: File ";
+    const Case files[] = {
+        {kSites, dir.Write("sites.long", kSiteLine + endless), kSitesError + " ", 2},
+        {kUpdates, dir.Write("updates.long", kUpdateLine + endless), kUpdatesError + " ", 2},
+        {kOrbitFile, dir.Write("astorb.long", orbitLine + endless), kOrbitsError + " ", 2},
+        {nullptr, dir.Write("p.long", "# project\n" + endless), configError, 2},
+    };
+    for (const Case& c : files) expectRefused(c);
+
+    QUORVEL_MAKE_DEVICE_OR_SKIP(zero, kZeroDevice);
+    const Case devices[] = {
+        {kSites, zero, kSitesError + " ", 1},
+        {kUpdates, zero, kUpdatesError + " ", 1},
+        {nullptr, zero, configError, 1},
+    };
+    for (const Case& c : devices) expectRefused(c);
 }
 
 // A pipe or a device has no length to size the table from (and a pipe without
 // a writer would block the open).
 TEST_F(UnreadableInputsTest, OrbitFileOrCatalogueThatIsNoRegularFile) {
-    ASSERT_EQ(0, ::mkfifo(dir.File("fifo").c_str(), 0600));
-    for (const std::string& path : {dir.File("fifo"), std::string("/dev/zero")}) {
-        // A limit on the run, should it read on without end.
+    // A limit on the run, should it read on without end.
+    auto expectRefused = [this](const std::string& path) {
         ExpectRefused(Run(kOrbitFile, path, "", "timeout 60"), kOrbitsCantOpen, path);
         ExpectRefused(Run(kStars, path, "", "timeout 60"), kStarsCantOpen, path);
-    }
+    };
+    ASSERT_EQ(0, ::mkfifo(dir.File("fifo").c_str(), 0600));
+    expectRefused(dir.File("fifo"));
+    QUORVEL_MAKE_DEVICE_OR_SKIP(dir.File("zero"), kZeroDevice);
+    expectRefused(dir.File("zero"));
 }
 
 }  // namespace

@@ -169,12 +169,18 @@ TEST_F(KTZReadConfigTest, FirstBadLineGivesItsErrorLine) {
     }
 }
 
-TEST_F(KTZReadConfigTest, LongLineIsOneBadLine) {
-    const std::string token(100000, 'x');
-    const ReadResult r = Read(token + "\n");
+// A line up to the bound of 64 KiB is one bad line; a longer one is refused
+// by its number, as a read error.
+TEST_F(KTZReadConfigTest, LongLineIsOneBadLineUpToTheBound) {
+    const std::string token(64 * 1024, 'x');
+    ReadResult r = Read(token + "\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.output, "ERROR: KTZModuleConfigReader Parse error: File " + Path() +
                             ". String: " + token + "\n");
+    r = Read("# comment\n" + token + "x\nint StartYear 2004\n");
+    EXPECT_EQ(r.code, 8);
+    EXPECT_EQ(r.output, "ERROR: KTZModuleConfigReader Read error: File " + Path() +
+                            ": line 2 is longer than 65536 bytes\n");
 }
 
 TEST_F(KTZReadConfigTest, EmptyFileReadsNothing) {

@@ -18,12 +18,12 @@ using ktz::ktzquorvel::QVPointEvent;
 using ktz::ktzquorvel::SortTypeName;
 using report_test::FixtureEvents;
 using report_test::LoadSite;
-using report_test::PointEventSpec;
+using report_test::PointEventFields;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Every compared value of e set to v.
-PointEventSpec WithAll(PointEventSpec e, int v)
+PointEventFields WithAll(PointEventFields e, int v)
 {
     e.time = e.number = e.drop = e.distance = e.maxDuration = e.probability =
         e.centerProbability = e.mv = e.uncertainty = v;
@@ -31,7 +31,7 @@ PointEventSpec WithAll(PointEventSpec e, int v)
 }
 
 // Sets the value compared by key.
-void SetKeyValue(PointEventSpec& e, int key, double v)
+void SetKeyValue(PointEventFields& e, int key, double v)
 {
     switch (key) {
     case 2: e.number = static_cast<int>(v); break;
@@ -46,11 +46,11 @@ void SetKeyValue(PointEventSpec& e, int key, double v)
     }
 }
 
-// The point events of specs, in their order.
-std::vector<QVPointEvent*> Load(QVData& data, const std::vector<PointEventSpec>& specs)
+// The point events of the fields given, in their order.
+std::vector<QVPointEvent*> Load(QVData& data, const std::vector<PointEventFields>& given)
 {
     std::vector<QVPointEvent*> events;
-    auto* site = LoadSite(data, specs, "s");
+    auto* site = LoadSite(data, given, "s");
     for (auto* item = site->FirstPointEventItem(); item != nullptr; item = item->Next) {
         events.push_back(item->PointEvent);
     }
@@ -59,14 +59,14 @@ std::vector<QVPointEvent*> Load(QVData& data, const std::vector<PointEventSpec>&
 
 TEST(PointEventSort, EachKeyComparesItsOwnValue)
 {
-    const PointEventSpec base = FixtureEvents()[0];
+    const PointEventFields base = FixtureEvents()[0];
     PointEventSort sort;
     for (int key : {1, 2, 4, 8, 16, 32, 64, 128, 256, 0, 3, 512}) {
         // a is above b in every value but the key's, where it is below
         // (negative, to see signed comparisons of the integer keys).
-        PointEventSpec a = WithAll(base, 2);
+        PointEventFields a = WithAll(base, 2);
         SetKeyValue(a, key, -1);
-        const PointEventSpec b = WithAll(base, 1);
+        const PointEventFields b = WithAll(base, 1);
         QVData data;
         const std::vector<QVPointEvent*> e = Load(data, {a, b});
         EXPECT_EQ(sort.Compare(e[0], e[1], key), -1) << key;
@@ -77,10 +77,10 @@ TEST(PointEventSort, EachKeyComparesItsOwnValue)
 
 TEST(PointEventSort, NaNTiesWithEverything)
 {
-    const PointEventSpec base = FixtureEvents()[0];
+    const PointEventFields base = FixtureEvents()[0];
     PointEventSort sort;
     for (int key : {1, 4, 8, 16, 32, 64, 256}) {
-        PointEventSpec a = WithAll(base, 1);
+        PointEventFields a = WithAll(base, 1);
         SetKeyValue(a, key, kNaN);
         QVData data;
         const std::vector<QVPointEvent*> e = Load(data, {a, WithAll(base, 1), WithAll(base, 5)});
@@ -116,7 +116,7 @@ TEST(PointEventSort, CaptionsNameTheKeys)
 
 TEST(PointEventSort, SortingPutsTheSmallestFirstAndReordersTies)
 {
-    const std::vector<PointEventSpec> fixture = FixtureEvents();
+    const std::vector<PointEventFields> fixture = FixtureEvents();
     QVData data;
     std::vector<QVPointEvent*> e = Load(data, fixture);
     PointEventSort sort;

@@ -23,7 +23,7 @@ using report_test::FileExists;
 using report_test::FixtureEvents;
 using report_test::LoadSite;
 using report_test::Occurrences;
-using report_test::PointEventSpec;
+using report_test::PointEventFields;
 using report_test::ReadFile;
 
 const std::string kIdentity = "Quorvel 2.2.0 BETA";
@@ -203,16 +203,16 @@ TEST_F(WritePositionDataTest, HeaderShowsTheMagnitudeLimitOnlyWhenThereIsOne)
 
 TEST_F(WritePositionDataTest, LatexTablesHaveTwentyRowsAPage)
 {
-    const std::vector<PointEventSpec> fixture = FixtureEvents();
+    const std::vector<PointEventFields> fixture = FixtureEvents();
     struct Case {
         int events;
         int pages;
         int rowsOnLastPage;
     } cases[] = {{20, 1, 20}, {21, 2, 1}, {40, 2, 20}};
     for (const Case& c : cases) {
-        std::vector<PointEventSpec> events;
+        std::vector<PointEventFields> events;
         for (int i = 0; i < c.events; ++i) {
-            PointEventSpec e = fixture[i % fixture.size()];
+            PointEventFields e = fixture[i % fixture.size()];
             e.number = 1000 + i;
             e.drop = 1.0;  // every drop ties
             events.push_back(e);

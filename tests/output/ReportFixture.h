@@ -57,7 +57,7 @@ inline int Occurrences(const std::string& text, const std::string& part)
 }
 
 // The values of one "pe" line of the fixture.
-struct PointEventSpec {
+struct PointEventFields {
     int number;
     std::string name;
     int catalogue, star, mv;
@@ -69,7 +69,7 @@ struct PointEventSpec {
 
 // Reads the fixture: the site line's fields into site (as text) and the
 // point events.
-inline void ReadFixture(std::vector<std::string>& site, std::vector<PointEventSpec>& events)
+inline void ReadFixture(std::vector<std::string>& site, std::vector<PointEventFields>& events)
 {
     std::ifstream in(std::string(QUORVEL_TEST_DATA) + "/report_events.txt");
     std::string line;
@@ -100,11 +100,11 @@ inline void ReadFixture(std::vector<std::string>& site, std::vector<PointEventSp
 // line (for the caller to change); then, unless told not to, turns the site
 // list into its array.
 inline ktz::ktzquorvel::QVPos* LoadSite(ktz::ktzquorvel::QVData& data,
-                                        const std::vector<PointEventSpec>& events,
+                                        const std::vector<PointEventFields>& events,
                                         const std::string& name, bool makeArray = true)
 {
     std::vector<std::string> s;
-    std::vector<PointEventSpec> unused;
+    std::vector<PointEventFields> unused;
     ReadFixture(s, unused);
     auto d = [&](int i) { return std::strtod(s[i].c_str(), nullptr); };
     auto f = [&](int i) { return std::strtof(s[i].c_str(), nullptr); };
@@ -117,7 +117,7 @@ inline ktz::ktzquorvel::QVPos* LoadSite(ktz::ktzquorvel::QVData& data,
     }
     const double coefficient = 0.0;
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
-        const PointEventSpec& e = *it;
+        const PointEventFields& e = *it;
         ktz::ktzquorvel::QVEvent* event = data.GetEventData()->AddEvent(
             e.number, e.name, static_cast<std::uint8_t>(e.catalogue), e.star,
             static_cast<std::int16_t>(e.mv), e.diameter, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
@@ -133,10 +133,10 @@ inline ktz::ktzquorvel::QVPos* LoadSite(ktz::ktzquorvel::QVData& data,
     return site;
 }
 
-inline std::vector<PointEventSpec> FixtureEvents()
+inline std::vector<PointEventFields> FixtureEvents()
 {
     std::vector<std::string> site;
-    std::vector<PointEventSpec> events;
+    std::vector<PointEventFields> events;
     ReadFixture(site, events);
     return events;
 }

@@ -25,7 +25,7 @@ using report_test::FileExists;
 using report_test::FixtureEvents;
 using report_test::LoadSite;
 using report_test::Occurrences;
-using report_test::PointEventSpec;
+using report_test::PointEventFields;
 using report_test::ReadFile;
 
 // Texts that would break the document or take it over if written raw.
@@ -182,11 +182,11 @@ protected:
     void WriteReports(const std::string& name, const std::string& email, int count,
                       unsigned sortType = 511, RowNames names = RowNames::kFixture)
     {
-        const std::vector<PointEventSpec> fixture = FixtureEvents();
+        const std::vector<PointEventFields> fixture = FixtureEvents();
         const std::string hyphenated[] = {"Bernheim-Ludwig", "Kolmogorov-Arnold"};
-        std::vector<PointEventSpec> events;
+        std::vector<PointEventFields> events;
         for (int i = 0; i < count; ++i) {
-            PointEventSpec e = fixture[i % fixture.size()];
+            PointEventFields e = fixture[i % fixture.size()];
             e.number = 1000 + i;
             if (names == RowNames::kShort) {
                 e.name = e.name.substr(0, 9);

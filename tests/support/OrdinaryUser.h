@@ -2,12 +2,17 @@
 #define ORDINARYUSER_H
 
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "ScratchDir.h"
 
 // What an ordinary user may do, tested from a process that may be root: the
 // user nobody (nogroup) when root, else the user running the tests.
@@ -20,6 +25,37 @@ inline bool BecomeOrdinaryUser() {
     return ::geteuid() != 0 ||
            (::setgroups(0, nullptr) == 0 && ::setgid(kNogroup) == 0 && ::setuid(kNobody) == 0);
 }
+
+// Empty when root can give files to each of the users and groups, and so
+// become them; else why not, for a test that needs them to skip: root in a
+// user namespace has only the ids the namespace maps (chown and setuid fail
+// with EINVAL). Another user changes no ids: always empty.
+inline std::string UnusableIds(const std::vector<uid_t>& uids, const std::vector<gid_t>& gids) {
+    if (::geteuid() != 0) {
+        return "";
+    }
+    const ScratchDir dir;
+    const std::string probe = dir.Write("probe", "");
+    for (const uid_t uid : uids) {
+        if (::chown(probe.c_str(), uid, static_cast<gid_t>(-1)) != 0) {
+            return "user " + std::to_string(uid) + " cannot be used here: " + std::strerror(errno);
+        }
+    }
+    for (const gid_t gid : gids) {
+        if (::chown(probe.c_str(), static_cast<uid_t>(-1), gid) != 0) {
+            return "group " + std::to_string(gid) + " cannot be used here: " + std::strerror(errno);
+        }
+    }
+    return "";
+}
+
+// Skips the calling test when the users and groups (braced lists, as for
+// UnusableIds) cannot be used.
+#define QUORVEL_SKIP_WITHOUT_IDS(...)                                      \
+    do {                                                                   \
+        const std::string quorvelUnusable = UnusableIds(__VA_ARGS__);      \
+        if (!quorvelUnusable.empty()) GTEST_SKIP() << quorvelUnusable;     \
+    } while (0)
 
 // Gives dir to the ordinary user, so that it may create files there.
 inline bool GiveToOrdinaryUser(const std::string& dir) {

@@ -2,9 +2,11 @@
 #define RUNPROGRAM_H
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,26 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
         run.status = WEXITSTATUS(waitStatus);
     }
     return run;
+}
+
+// A hook for RunProgram's inChild: bounds the program's memory (300 MB)
+// and processor time (20 s), so that a run that reads without end fails at
+// once instead of filling the machine. The address sanitizer reserves more
+// address space than any such bound: under it, the sanitizer itself ends a
+// run beyond that much resident memory.
+inline void BoundMemoryAndTime() {
+    const rlim_t kMemoryBytes = 300u << 20;
+#if defined(__SANITIZE_ADDRESS__)
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string all = options != nullptr ? std::string(options) + ":" : "";
+    all += "hard_rss_limit_mb=" + std::to_string(kMemoryBytes >> 20);
+    ::setenv("ASAN_OPTIONS", all.c_str(), 1);
+#else
+    const rlimit memory = {kMemoryBytes, kMemoryBytes};
+    ::setrlimit(RLIMIT_AS, &memory);
+#endif
+    const rlimit time = {20, 20};
+    ::setrlimit(RLIMIT_CPU, &time);
 }
 
 #endif
