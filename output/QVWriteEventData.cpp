@@ -5,6 +5,7 @@
 
 #include "KTZMainModule.h"
 #include "KTZOBinFile.h"
+#include "KTZPrintOuts.h"
 #include "QVApplSubModule.h"
 #include "QVData.h"
 #include "QVEvent.h"
@@ -146,7 +147,9 @@ int QVWriteEventData::WriteEvents(QVData* data)
             pModule->Message(kProgressMark, "", nullptr);
         }
     }
-    // The last records reach the file only when it is closed.
+    // The last records reach the file only when it is closed, and it goes in
+    // place only while no print-out is lost.
+    ktzlib::FlushPrintOuts();
     if (!pFile->Close() && result == 0) {
         result = pFile->RenameFailed() ? kRenameFailed : kEventFailed;
         pModule->Error(result, pFile->FailureText() + "\n", nullptr);

@@ -6,6 +6,7 @@
 #include "KTZMainModule.h"
 #include "KTZOStrFile.h"
 #include "KTZOutputBatch.h"
+#include "KTZPrintOuts.h"
 #include "QVApplSubModule.h"
 #include "QVData.h"
 #include "QVModuleEventPosWriter.h"
@@ -81,7 +82,9 @@ int QVWritePositionData::WritePositions(QVData* data)
         pModule->Message(kProgressMark, "", nullptr);
     }
     pModule->Message(kProgressEnd, "", nullptr);
-    // Flushed to the disk a few times for all the reports, not twice each.
+    // No report goes in place once a print-out is lost. Flushed to the disk
+    // a few times for all the reports, not twice each.
+    ktzlib::FlushPrintOuts();
     for (const ktzlib::KTZOutputBatch::Failure& failure : pendingReports->Commit()) {
         pModule->Error(failure.renameFailed ? kRenameFailed : kWriteFailed,
                        ktzlib::KTZFile::FailureText(failure.path, failure.error) + "\n", nullptr);

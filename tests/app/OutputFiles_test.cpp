@@ -19,10 +19,12 @@
 
 #include "support/DeviceNode.h"
 #include "support/FileSizeLimit.h"
+#include "support/OutputChecks.h"
 #include "support/OrdinaryUser.h"
 #include "support/RunProgram.h"
 #include "support/SampleRun.h"
 #include "support/ScratchDir.h"
+#include "support/SyscallFault.h"
 
 namespace {
 
@@ -177,6 +179,57 @@ TEST_F(OutputFilesTest, EarlierOutputsSurviveARunThatFailsWhileWriting) {
     EXPECT_EQ(report.status, 0) << report.output;
     EXPECT_EQ(dir.Read("Taranto.txt").rfind("Observation point: Taranto EMail: ", 0), 0u);
     EXPECT_EQ(Entries(), files);
+}
+
+// A working directory where the kernel removes and renames no entry (an
+// append-only one, as log folders are): the reports and the events file are
+// written into, as a plain open writes them, and the run succeeds. No work
+// file is made there, since none could be removed again.
+TEST_F(OutputFilesTest, AnAppendOnlyDirectoryHasItsOutputsWrittenInto) {
+    dir.Write("events.bin", "earlier events\n");
+    dir.Write("Taranto.txt", "earlier report\n");
+    dir.Write("sites.txt", kTaranto);
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n" +
+                              "string OutputEventsFilePath events.bin\n");
+    ProgramRun run;
+    {
+        const ScopedInodeFlag appendOnly(dir.Path().string(), FS_APPEND_FL);
+        if (!appendOnly.Set()) {
+            GTEST_SKIP() << "no append-only directories here";
+        }
+        run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string());
+    }
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(dir.Read("Taranto.txt").rfind("Observation point: Taranto EMail: ", 0), 0u);
+    EXPECT_NE(dir.Read("events.bin"), "earlier events\n");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Taranto.txt", "astorb.dat", "de405.bin",
+                                                   "events.bin", "leona.bin", "p.config",
+                                                   "quorvel.config", "sites.txt", "stars.dat"}));
+}
+
+// A report whose rename fails for another reason (here every rename fails
+// with EIO, as on a failing disk) is named with the rename's own message,
+// after the step's progress line; the earlier report stays.
+TEST_F(OutputFilesTest, AReportThatCannotBeRenamedSaysSo) {
+    dir.Write("Taranto.txt", "earlier report\n");
+    dir.Write("sites.txt", kTaranto);
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), nullptr, [] {
+        if (!FailRenames(EIO)) {
+            ::_exit(100);
+        }
+    });
+    if (run.status == 100) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(EndsWith(run.output, std::string(kPositionsStart) + "*\n" +
+                                         "ERROR: QVModuleEventPosWriter Can't rename the written "
+                                         "position file into place: Taranto.txt: Input/output "
+                                         "error\n"))
+        << run.output;
+    EXPECT_EQ(dir.Read("Taranto.txt"), "earlier report\n");
+    EXPECT_EQ(Entries().size(), 8u);
 }
 
 // An ordinary user replacing root's outputs in its own directory cannot give

@@ -21,6 +21,7 @@
 #include "KTZIStrFile.h"
 #include "KTZOBinFile.h"
 #include "KTZOStrFile.h"
+#include "support/DeviceNode.h"
 #include "support/FileSizeLimit.h"
 #include "support/OutputChecks.h"
 #include "support/OrdinaryUser.h"
@@ -303,7 +304,10 @@ TEST(KTZFileTest, DescriptorPathsAreWrittenThroughTheDescriptor) {
     const int plain = ::open(dir.File("p").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(plain, 0);
     ASSERT_EQ(::write(plain, "banner\n", 7), 7);
-    KTZOBinFile events("/dev/fd/" + std::to_string(plain));
+    ASSERT_EQ(::symlink(("/proc/self/fd/" + std::to_string(plain)).c_str(),
+                        dir.File("plain.out").c_str()),
+              0);
+    KTZOBinFile events(dir.File("plain.out"));
     ASSERT_TRUE(events.Open());
     ASSERT_TRUE(events.Write("events", 6));
     EXPECT_TRUE(events.Close());
@@ -315,7 +319,8 @@ TEST(KTZFileTest, DescriptorPathsAreWrittenThroughTheDescriptor) {
     const int closed = ::dup(readOnly);
     ASSERT_EQ(::close(closed), 0);
     for (int refused : {readOnly, closed}) {
-        const std::string path = "/dev/fd/" + std::to_string(refused);
+        const std::string path = dir.File("fd" + std::to_string(refused));
+        ASSERT_EQ(::symlink(("/proc/self/fd/" + std::to_string(refused)).c_str(), path.c_str()), 0);
         KTZOBinFile out(path);
         EXPECT_FALSE(out.CanCreate()) << path;
         EXPECT_FALSE(out.Open()) << path;
@@ -332,6 +337,7 @@ TEST(KTZFileTest, DescriptorPathsAreWrittenThroughTheDescriptor) {
 // directory, is refused and stays as it was. Root's open writes a read-only
 // file, which then keeps its mode.
 TEST(KTZFileTest, PermissionsAreThoseOfAPlainOpen) {
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     ScratchDir dir;
     ASSERT_TRUE(GiveToOrdinaryUser(dir.Path().string()));
     const std::string roots = dir.Write("roots.bin", "earlier root\n");
@@ -403,6 +409,7 @@ TEST(KTZFileTest, ReplacedFileKeepsItsOwnerGroupAndMode) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make files of other users to replace";
     }
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody, 1234, 4321}, {kNogroup, 5000});
     struct Case {
         uid_t runUid;  // 0: as root
         gid_t runGid;
@@ -446,6 +453,7 @@ TEST(KTZFileTest, SetGroupIdBitDroppedSilentlyIsReported) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can give a file a group it is not in";
     }
+    QUORVEL_SKIP_WITHOUT_IDS({}, {kNogroup});
     ScratchDir dir;
     const std::string path = dir.Write("kept.bin", "earlier\n");
     ASSERT_EQ(::chown(path.c_str(), 0, kNogroup), 0);
@@ -466,6 +474,7 @@ TEST(KTZFileTest, SetGroupIdBitDroppedSilentlyIsReported) {
 // Extended attributes of a replaced file, its access control list among
 // them, go to the new file; one the process cannot read is named.
 TEST(KTZFileTest, ReplacedFileKeepsItsExtendedAttributes) {
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     ScratchDir dir;
     const std::string path = dir.Write("kept.bin", "earlier\n");
     // A named entry for nobody, and a mask.
@@ -529,23 +538,6 @@ TEST(KTZFileTest, LongestValidNamesAreWritten) {
 // fails only at the flush of the close when little is written, and the
 // close reports it; a failed output leaves the earlier file as it was.
 TEST(KTZFileTest, CloseReportsAFailedFinalFlushAndKeepsTheEarlierFile) {
-    ASSERT_EQ(access("/dev/full", W_OK), 0);
-    KTZOBinFile full("/dev/full");
-    ASSERT_TRUE(full.Open());
-    ASSERT_TRUE(full.Write("0123456789", 10));
-    EXPECT_FALSE(full.Close());
-    // Beyond the stream's buffer the device refuses the writes themselves.
-    const std::string large(100000, 'l');
-    KTZOBinFile fullLarge("/dev/full");
-    ASSERT_TRUE(fullLarge.Open());
-    fullLarge.Write(large.data(), static_cast<std::uint32_t>(large.size()));
-    EXPECT_FALSE(fullLarge.Close());
-    EXPECT_EQ(fullLarge.FailureText(), "/dev/full: No space left on device");
-    KTZOBinFile null("/dev/null");
-    ASSERT_TRUE(null.Open());
-    ASSERT_TRUE(null.Write("0123456789", 10));
-    EXPECT_TRUE(null.Close());
-
     ScratchDir dir;
     const std::string path = dir.Write("limited.bin", "earlier content\n");
     const std::string kilobyte(1000, 'k');
@@ -576,6 +568,33 @@ TEST(KTZFileTest, CloseReportsAFailedFinalFlushAndKeepsTheEarlierFile) {
     }
     EXPECT_EQ(dir.Read("limited.bin"), "earlier content\n");
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"limited.bin"});
+
+    // Devices made here, which a failed output must leave devices.
+    const std::string fullPath = dir.File("full");
+    const std::string nullPath = dir.File("null");
+    QUORVEL_MAKE_DEVICE_OR_SKIP(fullPath, kFullDevice);
+    QUORVEL_MAKE_DEVICE_OR_SKIP(nullPath, kNullDevice);
+    KTZOBinFile full(fullPath);
+    ASSERT_TRUE(full.Open());
+    ASSERT_TRUE(full.Write("0123456789", 10));
+    EXPECT_FALSE(full.Close());
+    // Beyond the stream's buffer the device refuses the writes themselves.
+    const std::string large(100000, 'l');
+    KTZOBinFile fullLarge(fullPath);
+    ASSERT_TRUE(fullLarge.Open());
+    fullLarge.Write(large.data(), static_cast<std::uint32_t>(large.size()));
+    EXPECT_FALSE(fullLarge.Close());
+    EXPECT_EQ(fullLarge.FailureText(), fullPath + ": No space left on device");
+    KTZOBinFile null(nullPath);
+    ASSERT_TRUE(null.Open());
+    ASSERT_TRUE(null.Write("0123456789", 10));
+    EXPECT_TRUE(null.Close());
+    struct stat status;
+    for (const std::string& node : {fullPath, nullPath}) {
+        ASSERT_EQ(::lstat(node.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode)) << node;
+    }
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"full", "limited.bin", "null"}));
 }
 
 // Every signal whose default action ends the process removes the work file
@@ -638,6 +657,7 @@ TEST(KTZFileTest, EndingSignalsRemoveTheWorkFile) {
 // A path that cannot be resolved or created is refused with the system's
 // reason, by CanCreate as by Open, and nothing is created anywhere.
 TEST(KTZFileTest, PathsThatCannotBeWrittenAreRefusedWithTheirReason) {
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     ScratchDir dir;
     ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0755), 0);
     ASSERT_EQ(::symlink("loop.b", dir.File("loop.a").c_str()), 0);
@@ -645,6 +665,9 @@ TEST(KTZFileTest, PathsThatCannotBeWrittenAreRefusedWithTheirReason) {
     dir.Write("file", "earlier\n");
     const int closed = ::dup(0);
     ASSERT_EQ(::close(closed), 0);
+    ASSERT_EQ(::symlink(("/proc/self/fd/" + std::to_string(closed)).c_str(),
+                        dir.File("closed.fd").c_str()),
+              0);
     const struct {
         std::string path;
         const char* reason;
@@ -659,7 +682,7 @@ TEST(KTZFileTest, PathsThatCannotBeWrittenAreRefusedWithTheirReason) {
         {dir.File("missing/new/"), "No such file or directory"},
         {dir.File(std::string(256, 'n')), "File name too long"},
         {dir.File("loop.a"), "Too many levels of symbolic links"},
-        {"/dev/fd/" + std::to_string(closed), "Bad file descriptor"},
+        {dir.File("closed.fd"), "Bad file descriptor"},
     };
     for (const auto& c : cases) {
         KTZOBinFile out(c.path);
@@ -668,7 +691,8 @@ TEST(KTZFileTest, PathsThatCannotBeWrittenAreRefusedWithTheirReason) {
         EXPECT_FALSE(out.Open()) << c.path;
         EXPECT_EQ(out.FailureText(), c.path + ": " + c.reason);
     }
-    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"file", "loop.a", "loop.b", "sub"}));
+    EXPECT_EQ(Entries(dir.Path()),
+              (std::vector<std::string>{"closed.fd", "file", "loop.a", "loop.b", "sub"}));
     EXPECT_TRUE(Entries(dir.File("sub")).empty());
     EXPECT_EQ(dir.Read("file"), "earlier\n");
 
@@ -700,6 +724,7 @@ TEST(KTZFileTest, SharedStickyDirectoryRefusesEntriesOfOtherUsers) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can plant another user's files to test";
     }
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     ScratchDir dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(dir.File("shared").c_str(), 0777), 0);

@@ -48,42 +48,6 @@ struct stat StatusOf(const std::string& path) {
 // needed first (a namespace, a filter) was refused.
 bool Refused(int status) { return status == 100; }
 
-// Sets or clears an inode flag (FS_APPEND_FL, FS_IMMUTABLE_FL) of a
-// directory; false when the file system or the process may not.
-bool SetInodeFlag(const std::string& path, int flag, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-    int flags = 0;
-    const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                     (flags = on ? flags | flag : flags & ~flag,
-                      ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return set;
-}
-
-// A directory flag set for the life of the object, so that the scratch
-// directory can be removed whatever the test found.
-class ScopedInodeFlag {
-   public:
-    ScopedInodeFlag(const std::string& path, int flag)
-        : path(path), flag(flag), set(SetInodeFlag(path, flag, true)) {}
-    ~ScopedInodeFlag() {
-        if (set) {
-            SetInodeFlag(path, flag, false);
-        }
-    }
-    ScopedInodeFlag(const ScopedInodeFlag&) = delete;
-    ScopedInodeFlag& operator=(const ScopedInodeFlag&) = delete;
-
-    bool Set() const { return set; }
-
-   private:
-    const std::string path;
-    const int flag;
-    const bool set;
-};
-
 // Writes content to path as a new output; true when the close succeeded.
 bool WriteOutput(const std::string& path, const std::string& content) {
     KTZOBinFile out(path);
@@ -98,6 +62,7 @@ bool WriteOutput(const std::string& path, const std::string& content) {
 // (user 1234 gains no access), and a file capability never goes to new
 // content, as a plain write drops it. A new file gets what a plain open gives.
 TEST(KTZWorkFileTest, ReplacedFileTakesNoAccessOrCapabilityItLacked) {
+    QUORVEL_SKIP_WITHOUT_IDS({1234}, {});
     ScratchDir dir;
     const std::string path = dir.Write("kept.bin", "earlier\n");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
@@ -165,26 +130,6 @@ TEST(KTZWorkFileTest, FilesTheKernelWillNotRenameOverAreWrittenInto) {
         if (before != "earlier\n" && !before.empty()) return 2;
         return out.Close() ? 0 : 3;
     };
-    {
-        // User 1234 of group 5000 in a root:5000 1770 directory, over a
-        // 4321:5000 0660 file.
-        ScratchDir dir;
-        ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-        const std::string shared = dir.File("shared");
-        ASSERT_EQ(::mkdir(shared.c_str(), 0770), 0);
-        const std::string path = dir.Write("shared/theirs.bin", "earlier\n");
-        if (::chown(shared.c_str(), 0, 5000) != 0 || ::chown(path.c_str(), 4321, 5000) != 0) {
-            GTEST_SKIP() << "ids 1234, 4321 and 5000 cannot be used here";
-        }
-        ASSERT_EQ(::chmod(shared.c_str(), 01770), 0);
-        ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
-        const ino_t inode = StatusOf(path).st_ino;
-        EXPECT_EQ(RunAsUser(1234, 5000, {5000}, [&] { return write(path); }), 0);
-        EXPECT_EQ(dir.Read("shared/theirs.bin"), "new\n");
-        EXPECT_EQ(StatusOf(path).st_ino, inode);
-        EXPECT_EQ(Describe(OwnershipOf(path)), "4321:5000 660");
-        EXPECT_EQ(Entries(shared), std::vector<std::string>{"theirs.bin"});
-    }
     for (const int flag : {FS_APPEND_FL, FS_IMMUTABLE_FL}) {
         ScratchDir dir;
         const std::string path = dir.Write("old.bin", "earlier\n");
@@ -239,6 +184,26 @@ TEST(KTZWorkFileTest, FilesTheKernelWillNotRenameOverAreWrittenInto) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(dir.Read("old.bin"), "new\n");
         EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"old.bin"});
+    }
+    {
+        // User 1234 of group 5000 in a root:5000 1770 directory, over a
+        // 4321:5000 0660 file.
+        QUORVEL_SKIP_WITHOUT_IDS({1234, 4321}, {5000});
+        ScratchDir dir;
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+        const std::string shared = dir.File("shared");
+        ASSERT_EQ(::mkdir(shared.c_str(), 0770), 0);
+        const std::string path = dir.Write("shared/theirs.bin", "earlier\n");
+        ASSERT_EQ(::chown(shared.c_str(), 0, 5000), 0);
+        ASSERT_EQ(::chown(path.c_str(), 4321, 5000), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 01770), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+        const ino_t inode = StatusOf(path).st_ino;
+        EXPECT_EQ(RunAsUser(1234, 5000, {5000}, [&] { return write(path); }), 0);
+        EXPECT_EQ(dir.Read("shared/theirs.bin"), "new\n");
+        EXPECT_EQ(StatusOf(path).st_ino, inode);
+        EXPECT_EQ(Describe(OwnershipOf(path)), "4321:5000 660");
+        EXPECT_EQ(Entries(shared), std::vector<std::string>{"theirs.bin"});
     }
 }
 
@@ -398,7 +363,7 @@ TEST(KTZWorkFileTest, OutputsReachEveryPlaceAPlainOpenReaches) {
     ::waitpid(holder, nullptr, 0);
     EXPECT_EQ(dir.Read("held.bin"), "new\n");
 
-    if (::geteuid() == 0) {
+    if (::geteuid() == 0 && UnusableIds({kNobody}, {kNogroup}).empty()) {
         ASSERT_TRUE(GiveToOrdinaryUser(dir.Path().string()));
         const std::string own = dir.File("own");
         EXPECT_EQ(RunAsOrdinaryUser([&] {

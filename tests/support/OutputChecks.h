@@ -1,7 +1,11 @@
 #ifndef OUTPUTCHECKS_H
 #define OUTPUTCHECKS_H
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/xattr.h>
 
 #include <algorithm>
@@ -89,5 +93,41 @@ inline std::string Describe(const Ownership& o) {
     out << o.uid << ":" << o.gid << " " << std::oct << o.mode;
     return out.str();
 }
+
+// Sets or clears an inode flag (FS_APPEND_FL, FS_IMMUTABLE_FL) of a
+// directory; false when the file system or the process may not.
+inline bool SetInodeFlag(const std::string& path, int flag, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags = on ? flags | flag : flags & ~flag,
+                      ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return set;
+}
+
+// A directory flag set for the life of the object, so that the scratch
+// directory can be removed whatever the test found.
+class ScopedInodeFlag {
+   public:
+    ScopedInodeFlag(const std::string& path, int flag)
+        : path(path), flag(flag), set(SetInodeFlag(path, flag, true)) {}
+    ~ScopedInodeFlag() {
+        if (set) {
+            SetInodeFlag(path, flag, false);
+        }
+    }
+    ScopedInodeFlag(const ScopedInodeFlag&) = delete;
+    ScopedInodeFlag& operator=(const ScopedInodeFlag&) = delete;
+
+    bool Set() const { return set; }
+
+   private:
+    const std::string path;
+    const int flag;
+    const bool set;
+};
 
 #endif
