@@ -259,6 +259,12 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
         return nullptr;
     }
     if (target.inPlace) {
+        // Kept in memory: a new file is made at the close, where a plain
+        // open would make it now.
+        if (target.kind == KTZOutputTarget::kNew &&
+            ::faccessat(directory->descriptor.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+            return nullptr;
+        }
         return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, *directory, -1, "", nullptr));
     }
     // No signal between creating a file and registering or removing it.

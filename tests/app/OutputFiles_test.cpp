@@ -482,6 +482,9 @@ TEST_F(OutputFilesTest, AnEventsFileThatCannotBeCreatedIsFoundAtOnce) {
         {std::string(256, 'n'), "File name too long"},
         {"loop.a", "Too many levels of symbolic links"},
         {"fd.987", "Bad file descriptor"},
+        // Named as directories, as a plain open that may create refuses them.
+        {"leona.bin/", "Is a directory"},
+        {"new.bin/", "Is a directory"},
     };
     for (const auto& c : cases) {
         const ProgramRun run =
@@ -569,6 +572,17 @@ TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
             "fsync",       "syncfs",      "rename work", "fsync"};
         EXPECT_EQ(calls, expected) << dir.Read("trace.log");
     }
+    // A device is opened as found, without following a link put there since.
+    QUORVEL_MAKE_DEVICE_OR_SKIP(dir.File("null"), kNullDevice);
+    dir.Write("p.config", std::string(kPositionRun) + "string OutputEventsFilePath null\n");
+    EXPECT_EQ(RunProgram("/bin/sh", {"-c", command}, dir.Path().string()).status, 0);
+    const std::string trace = dir.Read("trace.log");
+    const std::size_t open = trace.find("openat(AT_FDCWD, \".\"");
+    const std::size_t device = trace.find("\"null\", O_WRONLY", open);
+    ASSERT_NE(device, std::string::npos) << trace;
+    const std::string line = trace.substr(device, trace.find('\n', device) - device);
+    EXPECT_NE(line.find("O_NOFOLLOW"), std::string::npos) << line;
+    EXPECT_NE(line.find("O_TRUNC"), std::string::npos) << line;
 }
 
 
