@@ -41,7 +41,12 @@ bool KTZFdBuffer::Close() {
 bool KTZFdBuffer::WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
-        if (written >= 0) {
+        if (written == 0) {
+            // Nothing taken and no error: never wait on such a file forever.
+            errno = EIO;
+            return false;
+        }
+        if (written > 0) {
             data += written;
             size -= static_cast<std::size_t>(written);
             continue;

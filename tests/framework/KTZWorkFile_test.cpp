@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -120,15 +121,19 @@ TEST(KTZWorkFileTest, FilesTheKernelWillNotRenameOverAreWrittenInto) {
         GTEST_SKIP() << "only root can make these directories";
     }
     // Writes path whole as the given user, first checking (CanCreate) and
-    // that until the close the earlier content is there; 0 when all held.
-    const auto write = [](const std::string& path) {
+    // that until the close the earlier content is there, and its directory
+    // holds nothing new unless the refusal could not be known (known);
+    // 0 when all held.
+    const auto write = [](const std::string& path, bool known = true) {
+        const std::vector<std::string> before = Entries(std::filesystem::path(path).parent_path());
         KTZOBinFile out(path);
         if (!out.CanCreate() || !out.Open() || !out.Write("new\n", 4)) return 1;
         std::ifstream in(path);
-        const std::string before((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
-        if (before != "earlier\n" && !before.empty()) return 2;
-        return out.Close() ? 0 : 3;
+        const std::string content((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+        if (content != "earlier\n" && !content.empty()) return 2;
+        if (known && Entries(std::filesystem::path(path).parent_path()) != before) return 3;
+        return out.Close() ? 0 : 4;
     };
     for (const int flag : {FS_APPEND_FL, FS_IMMUTABLE_FL}) {
         ScratchDir dir;
@@ -177,7 +182,7 @@ TEST(KTZWorkFileTest, FilesTheKernelWillNotRenameOverAreWrittenInto) {
         ScratchDir dir;
         const std::string path = dir.Write("old.bin", "earlier\n");
         const int status =
-            RunInChild([] { return FailRenames(EPERM); }, [&] { return write(path); });
+            RunInChild([] { return FailRenames(EPERM); }, [&] { return write(path, false); });
         if (Refused(status)) {
             GTEST_SKIP() << "the kernel refuses a system call filter here";
         }
