@@ -116,10 +116,7 @@ bool KTZFile::OpenWhole() {
         if (!PlaceOf(target, place)) {
             return false;
         }
-        if (joined == nullptr && !own) {
-            own.reset(new KTZOutputBatch);
-        }
-        work = KTZWorkFile::Create(target, joined != nullptr ? *joined : *own);
+        work = KTZWorkFile::Create(target, Batch());
         if (!work) {
             return false;
         }
@@ -164,7 +161,7 @@ bool KTZFile::Close() {
             keptOwnerAndMode = work->KeptOwnerAndMode();
             written = true;
             if (work->OnDisk()) {
-                (joined != nullptr ? *joined : *own).Add(std::move(work), name);
+                Batch().Add(std::move(work), name);
             }
             if (joined == nullptr) {
                 ok = PutInPlace();
@@ -185,6 +182,16 @@ bool KTZFile::Close() {
         stream.setstate(std::ios_base::failbit);
     }
     return ok;
+}
+
+KTZOutputBatch& KTZFile::Batch() {
+    if (joined != nullptr) {
+        return *joined;
+    }
+    if (!own) {
+        own.reset(new KTZOutputBatch);
+    }
+    return *own;
 }
 
 bool KTZFile::PutInPlace() {

@@ -150,6 +150,8 @@ protected:
 private:
     // Opens an output written whole; false with failure set.
     bool OpenWhole();
+    // The batch the output is put in place with: joined, or else its own.
+    KTZOutputBatch& Batch();
     // Commits the file's own batch, which holds its output; false with
     // failure and renameFailed set when that output did not go in.
     bool PutInPlace();
@@ -166,7 +168,7 @@ private:
     // descriptor it is written through in place.
     std::unique_ptr<KTZWorkFile> work;
     std::unique_ptr<KTZFdBuffer> inPlace;
-    // The batch the output is put in place with: joined, or else its own.
+    // Set by JoinBatch; else the file's own batch, made at its first output.
     KTZOutputBatch* joined;
     std::unique_ptr<KTZOutputBatch> own;
     bool keptOwnerAndMode;

@@ -76,16 +76,16 @@ bool RenameRefused(int directory, const struct stat& directoryStatus, const std:
     if (::statx(directory, "", AT_EMPTY_PATH, STATX_MNT_ID, &directoryX) != 0) {
         return false;
     }
-    const std::uint64_t fixed = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+    const std::uint64_t attributes = directoryX.stx_attributes & directoryX.stx_attributes_mask;
     // New entries may be made in an append-only directory, none removed or
     // renamed; an immutable one takes no new entry, as a plain open finds.
-    if (directoryX.stx_attributes & directoryX.stx_attributes_mask & STATX_ATTR_APPEND) {
+    if (attributes & STATX_ATTR_APPEND) {
         return true;
     }
     if (!S_ISREG(status.st_mode)) {
         return false;
     }
-    if (directoryX.stx_attributes & directoryX.stx_attributes_mask & fixed) {
+    if (attributes & STATX_ATTR_IMMUTABLE) {
         return true;
     }
     if ((directoryStatus.st_mode & S_ISVTX) &&
