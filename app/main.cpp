@@ -9,6 +9,7 @@
 #include "KTZAllocError.h"
 #include "KTZJPLERR.h"
 #include "KTZPrintOuts.h"
+#include "KTZWorkFile.h"
 #include "QuorvelAppl.h"
 
 namespace {
@@ -47,6 +48,9 @@ int RunExitStatus(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any work: an ending signal removes the work files of the
+    // outputs, and ends the run even as a container's first process.
+    ktz::ktzlib::KTZWorkFile::InstallSignalHandlers();
     if (argc != 2) {
         std::cout << kUsage << (argc > 0 ? argv[0] : "") << kUsageArguments << std::endl;
         return kExitUsage;

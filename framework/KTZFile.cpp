@@ -56,6 +56,7 @@ KTZFile::KTZFile(const std::string& path, int mode)
       name(path),
       openMode(mode),
       joined(nullptr),
+      joinedTag(0),
       keptOwnerAndMode(true),
       failure(0),
       renameFailed(false),
@@ -104,8 +105,17 @@ bool KTZFile::Open() {
     return true;
 }
 
+KTZOutputTarget KTZFile::TakeTarget() {
+    if (!resolved) {
+        return KTZOutputTarget::Resolve(name);
+    }
+    KTZOutputTarget target = std::move(*resolved);
+    resolved.reset();
+    return target;
+}
+
 bool KTZFile::OpenWhole() {
-    KTZOutputTarget target = KTZOutputTarget::Resolve(name);
+    KTZOutputTarget target = TakeTarget();
     int flags = O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC;
     switch (target.kind) {
     case KTZOutputTarget::kFailed:
@@ -160,9 +170,7 @@ bool KTZFile::Close() {
         if (ok) {
             keptOwnerAndMode = work->KeptOwnerAndMode();
             written = true;
-            if (work->OnDisk()) {
-                Batch().Add(std::move(work), name);
-            }
+            Batch().Add(std::move(work), name, joinedTag);
             if (joined == nullptr) {
                 ok = PutInPlace();
             }
@@ -199,9 +207,10 @@ bool KTZFile::PutInPlace() {
     if (failures.empty()) {
         return true;
     }
-    written = false;
+    // Only the directory's flush failed: the output is in place.
+    written = failures.front().kind == KTZOutputBatch::kDirectory;
     failure = failures.front().error;
-    renameFailed = failures.front().renameFailed;
+    renameFailed = failures.front().kind == KTZOutputBatch::kNotRenamed;
     return false;
 }
 
@@ -234,7 +243,11 @@ std::string KTZFile::FailureText(const std::string& path, int error) {
 }
 
 bool KTZFile::GetPlace(KTZFilePlace& out) const {
-    return WritesWhole(openMode) && PlaceOf(KTZOutputTarget::Resolve(name, false), out);
+    if (!WritesWhole(openMode) || IsOpen()) {
+        return false;
+    }
+    resolved.reset(new KTZOutputTarget(KTZOutputTarget::Resolve(name)));
+    return PlaceOf(*resolved, out);
 }
 
 bool KTZFile::GetWrittenPlace(KTZFilePlace& out) const {

@@ -37,16 +37,17 @@ struct KTZFilePlace {
 // A file opened to be written whole (out without append) replaces a file
 // only where a plain open for writing of its path would have written it
 // (KTZOutputTarget finds it): a new or a regular file is written to a work
-// file (KTZWorkFile) beside it, which Close renames over it only when every
-// write and the close succeeded, with the replaced file's owner, group, mode
-// and extended attributes; otherwise the work file is removed and whatever
-// was there stays as it was. Where the kernel will not rename over the file,
-// the content goes into the file itself at the close. Every link stays as it
-// was. A device, a pipe or another process's descriptor is written in place,
-// and a path naming one of the process's own descriptors (/dev/stdout,
-// /dev/fd/N) through that descriptor, at its position and with its flags.
-// An output of a batch (JoinBatch) is put in place by the batch's Commit,
-// with the others, instead of by its Close.
+// file (KTZWorkFile) beside it, which is renamed over it only when every
+// write and the close succeeded, with the replaced file's owner, group,
+// mode, extended attributes and inode flags; otherwise the work file is
+// removed and whatever was there stays as it was. Where the kernel will not
+// rename over the file, the content goes into the file itself instead.
+// Either is done by a batch (KTZOutputBatch): the one joined (JoinBatch),
+// whose Commit puts it in place with the others, or else the file's own, at
+// the close. Every link stays as it was. A device, a pipe or another
+// process's descriptor is written in place, and a path naming one of the
+// process's own descriptors (/dev/stdout, /dev/fd/N) through that
+// descriptor, at its position and with its flags.
 //
 // The status queries call stat() on the stored path (following symbolic
 // links; the file need not be open). When stat fails they return false and
@@ -79,10 +80,13 @@ public:
     // an output of a batch, its handing to the batch).
     bool Close();
 
-    // From the next Open on, an output written whole to a work file is put in
-    // place by batch's Commit rather than by Close. The batch must outlive
-    // the file's open state.
-    void JoinBatch(KTZOutputBatch& batch) { joined = &batch; }
+    // From the next Open on, an output written whole is put in place by
+    // batch's Commit rather than by Close; tag names it in the batch's
+    // failures. The batch must outlive the file's open state.
+    void JoinBatch(KTZOutputBatch& batch, int tag = 0) {
+        joined = &batch;
+        joinedTag = tag;
+    }
 
     // For an output written whole, whether Open could write it now: the path
     // is resolved as Open resolves it and, for a file to create or replace,
@@ -97,10 +101,10 @@ public:
     static std::string FailureText(const std::string& path, int error);
     // Whether the last Close failed only at renaming its work file into place.
     bool RenameFailed() const { return renameFailed; }
-    // For an output written whole, the place Open would put it now (the path
-    // resolved as Open resolves it, the file not opened); false when it would
-    // be written through a device, a pipe or a descriptor, or cannot be
-    // resolved.
+    // For an output written whole, the place Open will put it: the path is
+    // resolved as Open resolves it, and the next Open takes that target;
+    // false when it would be written through a device, a pipe or a
+    // descriptor, or cannot be resolved.
     bool GetPlace(KTZFilePlace& place) const;
     // The place the last Close put the output in, or handed it to its batch
     // for; false when it wrote none (a device, a pipe, a descriptor, or it
@@ -155,6 +159,8 @@ private:
     // Commits the file's own batch, which holds its output; false with
     // failure and renameFailed set when that output did not go in.
     bool PutInPlace();
+    // The target of the path, resolved now unless GetPlace resolved it.
+    KTZOutputTarget TakeTarget();
     // Puts the stream back on plainBuffer and drops the work file (removing
     // it unless committed) and the descriptor written in place.
     void DropWorkFile();
@@ -170,7 +176,10 @@ private:
     std::unique_ptr<KTZFdBuffer> inPlace;
     // Set by JoinBatch; else the file's own batch, made at its first output.
     KTZOutputBatch* joined;
+    int joinedTag;
     std::unique_ptr<KTZOutputBatch> own;
+    // Resolved by GetPlace for the next Open.
+    mutable std::unique_ptr<KTZOutputTarget> resolved;
     bool keptOwnerAndMode;
     int failure;
     bool renameFailed;

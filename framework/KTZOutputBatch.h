@@ -19,28 +19,34 @@ struct KTZOutputDirectory {
     KTZDescriptor descriptor;
     dev_t device = 0;
     ino_t inode = 0;
-    // Open for reading, so that it can be flushed; else as a path only.
-    bool readable = false;
     // Permission bits a plain open gives a new file there, once found.
     bool newFileModeKnown = false;
     mode_t newFileMode = 0;
 };
 
-// Outputs written whole whose work files are complete, put in place
-// together: the file systems holding them are flushed once, every work file
-// is renamed over its target, then every directory is flushed once. A power
-// loss at any moment so leaves each output its earlier or its new complete
-// content, at the cost of a few flushes a run instead of two a file. What is
-// not put in place is removed when the batch goes. The work files of a batch
-// must go before it.
+// The finished outputs of a step (KTZWorkFile::Finish), put in place
+// together by Commit: every work file's content is waited for on the disk
+// and each file system's journal committed once, then each work file is
+// renamed over its target and each content kept in memory written into its
+// file, in the order added, then every directory renamed in is flushed
+// once. A power loss at any moment so leaves each renamed output its earlier
+// or its new complete content. What is not put in place is removed when the
+// batch goes. The work files of a batch must go before it.
 class KTZOutputBatch {
 public:
-    // An output Commit could not put in place: its path, the system's
-    // reason, and whether it failed at its rename, everything before it done.
+    enum FailureKind {
+        kNotWritten,  // the content did not reach the disk: the earlier file stays,
+                      // except one written into, which is left part written
+        kNotRenamed,  // the rename failed: the earlier file stays
+        kDirectory,   // the directory (path) was not flushed: its outputs are in place
+    };
+    // What Commit could not do: the output's path (for kDirectory, the
+    // directory's), its tag (Add), the system's reason.
     struct Failure {
+        FailureKind kind;
         std::string path;
+        int tag;
         int error;
-        bool renameFailed;
     };
 
     KTZOutputBatch();
@@ -54,18 +60,24 @@ public:
     // the directory cannot be examined.
     KTZOutputDirectory* Directory(KTZDescriptor& descriptor);
 
-    // Takes a finished work file (KTZWorkFile::Finish) of the output at path.
-    void Add(std::unique_ptr<KTZWorkFile> file, const std::string& path);
+    // Takes a finished work file of the output at path; tag is the caller's
+    // name for it in the failures.
+    void Add(std::unique_ptr<KTZWorkFile> file, const std::string& path, int tag);
 
-    // Puts every file added since the last Commit in place; the failures,
-    // none when all went in.
+    // Puts every file added since the last Commit in place; the failures in
+    // the order added, directories last; none when all went in.
     std::vector<Failure> Commit();
 
 private:
     struct Pending {
         std::unique_ptr<KTZWorkFile> file;
         std::string path;
+        int tag;
+        int error;
     };
+
+    // Waits for output's content on the disk, noting a failure.
+    static void Wait(Pending& output);
 
     std::vector<std::unique_ptr<KTZOutputDirectory>> directories;
     std::vector<Pending> pending;

@@ -129,7 +129,7 @@ int DuplicateForWriting(const std::string& name) {
 
 }  // namespace
 
-KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path, bool openRegular) {
+KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path) {
     KTZOutputTarget target;
     if (path.empty()) {
         target.error = ENOENT;
@@ -217,23 +217,21 @@ KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path, bool openRegul
             target.kind = kSpecial;
             return target;
         }
-        if (openRegular) {
-            // The file must be one a plain open may write: the kernel checks
-            // it. An entry swapped in the meantime for a link or a pipe is
-            // refused or never waited for; for one that is no longer a
-            // regular file the path is resolved again.
-            target.file.Reset(::openat(target.directory.Get(), target.name.c_str(),
-                                       O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-            if (!target.file.IsOpen() && errno == ELOOP) {
-                continue;
-            }
-            if (!target.file.IsOpen() || ::fstat(target.file.Get(), &target.status) != 0) {
-                break;
-            }
-            if (!S_ISREG(target.status.st_mode)) {
-                target.file.Reset();
-                continue;
-            }
+        // The file must be one a plain open may write: the kernel checks
+        // it. An entry swapped in the meantime for a link or a pipe is
+        // refused or never waited for; for one that is no longer a
+        // regular file the path is resolved again.
+        target.file.Reset(::openat(target.directory.Get(), target.name.c_str(),
+                                   O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!target.file.IsOpen() && errno == ELOOP) {
+            continue;
+        }
+        if (!target.file.IsOpen() || ::fstat(target.file.Get(), &target.status) != 0) {
+            break;
+        }
+        if (!S_ISREG(target.status.st_mode)) {
+            target.file.Reset();
+            continue;
         }
         target.inPlace =
             RenameRefused(target.directory.Get(), directory, target.name, target.status);

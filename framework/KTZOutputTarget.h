@@ -28,9 +28,7 @@ struct KTZOutputTarget {
         kDescriptor,  // one of the process's own descriptors: file is a duplicate of it
     };
 
-    // With openRegular false a regular file is found but not opened (its
-    // place alone is wanted).
-    static KTZOutputTarget Resolve(const std::string& path, bool openRegular = true);
+    static KTZOutputTarget Resolve(const std::string& path);
 
     Kind kind = kFailed;
     int error = 0;

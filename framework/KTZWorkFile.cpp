@@ -1,6 +1,8 @@
 #include "KTZWorkFile.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -38,6 +40,12 @@ const mode_t kWorkFilePermissions = 0600;
 // A file capability is the old content's: new content never inherits it,
 // as a plain write of the file drops it.
 const char kCapabilityAttribute[] = "security.capability";
+// Inode flags of a regular file that its owner sets with chattr (journalled
+// data with a privilege), kept on a replaced file; the others (append-only,
+// immutable) a plain open refuses, or the file system keeps itself.
+const int kKeptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL |
+                       FS_NOATIME_FL | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL |
+                       FS_NOCOMP_FL | FS_DAX_FL;
 
 // The work files of the process, where a signal handler can reach them: fixed
 // blocks of entries, each published by its used flag, a new block linked on
@@ -103,29 +111,6 @@ void SignalSet(sigset_t& set) {
     for (int signal = 1; signal < NSIG; ++signal) {
         if (EndsTheProcess(signal)) {
             sigaddset(&set, signal);
-        }
-    }
-}
-
-// Puts the handler, once a process, on each of them that still has its
-// default action: one the process ignores or handles itself does not end it
-// and is left alone. A forked child puts it on again, on its own signals.
-void InstallHandlers() {
-    static pid_t installedIn = 0;
-    const pid_t process = ::getpid();
-    if (installedIn == process) {
-        return;
-    }
-    installedIn = process;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = RemoveWorkFilesAndEnd;
-    SignalSet(action.sa_mask);
-    for (int signal = 1; signal < NSIG; ++signal) {
-        struct sigaction current;
-        if (EndsTheProcess(signal) && ::sigaction(signal, nullptr, &current) == 0 &&
-            (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
-            ::sigaction(signal, &action, nullptr);
         }
     }
 }
@@ -252,6 +237,29 @@ bool Listed(const std::vector<char>& names, const char* key) {
 
 }  // namespace
 
+// On each ending signal that still has its default action: one the process
+// ignores or handles itself does not end it and is left alone. A forked
+// child puts it on again, on its own signals.
+void KTZWorkFile::InstallSignalHandlers() {
+    static pid_t installedIn = 0;
+    const pid_t process = ::getpid();
+    if (installedIn == process) {
+        return;
+    }
+    installedIn = process;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = RemoveWorkFilesAndEnd;
+    SignalSet(action.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction current;
+        if (EndsTheProcess(signal) && ::sigaction(signal, nullptr, &current) == 0 &&
+            (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
+            ::sigaction(signal, &action, nullptr);
+        }
+    }
+}
+
 std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
                                                  KTZOutputBatch& batch) {
     KTZOutputDirectory* directory = batch.Directory(target.directory);
@@ -268,7 +276,7 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
         return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, *directory, -1, "", nullptr));
     }
     // No signal between creating a file and registering or removing it.
-    InstallHandlers();
+    InstallSignalHandlers();
     sigset_t signals;
     sigset_t saved;
     SignalSet(signals);
@@ -301,7 +309,6 @@ KTZWorkFile::KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory,
       memory(std::ios_base::out),
       slot(slot),
       committed(false),
-      renameFailed(false),
       keptOwnerAndMode(true) {}
 
 KTZWorkFile::~KTZWorkFile() {
@@ -318,13 +325,21 @@ std::streambuf* KTZWorkFile::Buffer() {
 
 bool KTZWorkFile::Finish(bool writesOk) {
     if (!disk) {
-        // Truncated only now, as the content is complete.
-        committed = writesOk && WriteIntoTarget(-1);
-        return committed;
+        // Opened again at the commit: a batch of thousands holds no
+        // descriptor for each.
+        replaced.Reset();
+        return writesOk;
     }
     // The final mode comes after the last write, which would clear the
-    // set-user-ID and set-group-ID bits again.
-    bool done = writesOk && disk->pubsync() == 0 && SetOwnerAndMode();
+    // set-user-ID and set-group-ID bits again. The write-out starts at once,
+    // so that the commit waits for little.
+    bool done = writesOk && disk->pubsync() == 0 && SetOwnerAndMode() &&
+                ::sync_file_range(disk->Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
+    // Kept open: the final mode may deny its owner a new open.
+    if (done) {
+        written.Reset(::fcntl(disk->Descriptor(), F_DUPFD_CLOEXEC, 0));
+        done = written.IsOpen();
+    }
     int failure = errno;
     if (!disk->Close() && done) {
         done = false;
@@ -336,77 +351,45 @@ bool KTZWorkFile::Finish(bool writesOk) {
     return done;
 }
 
-int KTZWorkFile::OpenForReading() const {
-    return ::openat(directory.descriptor.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+bool KTZWorkFile::WaitForContent() {
+    return !written.IsOpen() ||
+           ::sync_file_range(written.Get(), 0, 0,
+                             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                 SYNC_FILE_RANGE_WAIT_AFTER) == 0;
 }
 
 bool KTZWorkFile::PutInPlace() {
+    if (!OnDisk()) {
+        return WriteIntoTarget();
+    }
     const int at = directory.descriptor.Get();
-    if (::renameat(at, name.c_str(), at, target.c_str()) == 0) {
-        committed = true;
-        Release(slot);
-        return true;
-    }
-    if (errno != EPERM && errno != EBUSY && errno != EXDEV) {
-        renameFailed = true;
-        return false;
-    }
-    // A file the kernel will not rename over but may be written, such as a
-    // mount point: written as a plain open writes it.
-    const KTZDescriptor source(OpenForReading());
-    if (!source.IsOpen() || !WriteIntoTarget(source.Get())) {
+    if (::renameat(at, name.c_str(), at, target.c_str()) != 0) {
         return false;
     }
     committed = true;
-    ::unlinkat(at, name.c_str(), 0);
     Release(slot);
     return true;
 }
 
-bool KTZWorkFile::WriteIntoTarget(int source) {
-    KTZDescriptor opened;
-    int out = replaced.Get();
-    if (out < 0) {
-        opened.Reset(::openat(directory.descriptor.Get(), target.c_str(),
-                              O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
-                                  (replacing ? 0 : O_CREAT),
-                              kNewFilePermissions));
-        out = opened.Get();
-        struct stat status;
-        if (out < 0 || ::fstat(out, &status) != 0) {
-            return false;
-        }
-        if (!S_ISREG(status.st_mode)) {
-            errno = EINVAL;
-            return false;
-        }
-    }
-    if (::ftruncate(out, 0) != 0) {
+bool KTZWorkFile::WriteIntoTarget() {
+    const KTZDescriptor out(::openat(directory.descriptor.Get(), target.c_str(),
+                                     O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                         (replacing ? 0 : O_CREAT),
+                                     kNewFilePermissions));
+    struct stat status;
+    if (!out.IsOpen() || ::fstat(out.Get(), &status) != 0) {
         return false;
     }
-    if (source < 0) {
-        const std::string& content = memory.str();
-        if (!KTZFdBuffer::WriteAll(out, content.data(), content.size())) {
-            return false;
-        }
-    } else {
-        std::vector<char> block(65536);
-        for (;;) {
-            const ssize_t size = ::read(source, block.data(), block.size());
-            if (size < 0 && errno == EINTR) {
-                continue;
-            }
-            if (size < 0 || !KTZFdBuffer::WriteAll(out, block.data(), static_cast<std::size_t>(size))) {
-                return false;
-            }
-            if (size == 0) {
-                break;
-            }
-        }
+    if (!S_ISREG(status.st_mode)) {
+        errno = EINVAL;
+        return false;
     }
-    // Written where it stays: the content reaches the disk before the run
-    // says it is written.
-    return ::fsync(out) == 0 || errno == EINVAL;
+    // Truncated only now, as the content is complete; written where it
+    // stays, it reaches the disk before the run says it is written.
+    const std::string& content = memory.str();
+    return ::ftruncate(out.Get(), 0) == 0 &&
+           KTZFdBuffer::WriteAll(out.Get(), content.data(), content.size()) &&
+           (::fsync(out.Get()) == 0 || errno == EINVAL);
 }
 
 bool KTZWorkFile::SetOwnerAndMode() {
@@ -429,6 +412,7 @@ bool KTZWorkFile::SetOwnerAndMode() {
     if (!MatchAttributes(attributes)) {
         return false;
     }
+    const bool flags = MatchFlags();
     // Without the old owner or group, the special bits would grant the
     // process's own, and the group's permissions would go to its group.
     const mode_t wanted = replacedStatus.st_mode & kModeBits;
@@ -438,11 +422,29 @@ bool KTZWorkFile::SetOwnerAndMode() {
     }
     const bool modeSet = ::fchmod(fd, mode) == 0;
     // A set-group-ID bit the process may not set is dropped without an error.
-    keptOwnerAndMode = owner && group && attributes && modeSet && ::fstat(fd, &status) == 0 &&
+    keptOwnerAndMode = owner && group && attributes && flags && modeSet && ::fstat(fd, &status) == 0 &&
                        status.st_uid == replacedStatus.st_uid &&
                        status.st_gid == replacedStatus.st_gid &&
                        (status.st_mode & kModeBits) == wanted;
     return true;
+}
+
+bool KTZWorkFile::MatchFlags() {
+    const int fd = disk->Descriptor();
+    int old = 0;
+    int current = 0;
+    // A file system without inode flags has none to keep.
+    if (::ioctl(replaced.Get(), FS_IOC_GETFLAGS, &old) != 0) {
+        return true;
+    }
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &current) != 0) {
+        return (old & kKeptFlags) == 0;
+    }
+    int wanted = (current & ~kKeptFlags) | (old & kKeptFlags);
+    return wanted == current ||
+           (::ioctl(fd, FS_IOC_SETFLAGS, &wanted) == 0 &&
+            ::ioctl(fd, FS_IOC_GETFLAGS, &current) == 0 &&
+            (current & kKeptFlags) == (old & kKeptFlags));
 }
 
 bool KTZWorkFile::MatchAttributes(bool& copied) {

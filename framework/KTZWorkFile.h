@@ -18,14 +18,14 @@ struct KTZOutputDirectory;
 class KTZOutputBatch;
 struct KTZOutputTarget;
 
-// The content of an output written whole until it is complete. Usually a
-// hidden file of a short fixed-length name in the directory of the file it
-// will replace, so any valid final name works, written through the
+// The content of an output written whole until its batch puts it in place.
+// Usually a hidden file of a short fixed-length name in the directory of the
+// file it will replace, so any valid final name works, written through the
 // descriptor that created it and readable by its owner alone; PutInPlace
 // renames it over that file. Where the kernel would refuse that rename
 // (KTZOutputTarget::inPlace) no file is made: the content is kept in memory
-// and Finish writes it into the file itself, as a plain open writes it. A
-// work file not put in place is removed when the object goes, and every
+// and PutInPlace writes it into the file itself, as a plain open writes it.
+// A work file not put in place is removed when the object goes, and every
 // signal that ends the process by its default action removes it first. No
 // operation prints.
 class KTZWorkFile {
@@ -34,6 +34,10 @@ public:
     // it takes over; its directory is the batch's record of it. Null when the
     // file cannot be created, with errno telling why.
     static std::unique_ptr<KTZWorkFile> Create(KTZOutputTarget& target, KTZOutputBatch& batch);
+    // Puts the handler that removes the work files before the process ends
+    // on every signal that ends it by default, once a process (at start-up,
+    // so that a first process of a PID namespace ends on them too).
+    static void InstallSignalHandlers();
     // Removes the file unless put in place.
     ~KTZWorkFile();
 
@@ -42,34 +46,37 @@ public:
 
     std::streambuf* Buffer();
 
-    // When every write before (writesOk) and the last flush succeed: a file
-    // on disk gets its final owner, group, mode and extended attributes and
-    // is closed, to be put in place; content in memory is written into the
-    // file itself. Whether it did; when not, errno tells why.
+    // When every write before (writesOk) and the last flush succeed, a file
+    // on disk gets its final owner, group, mode, extended attributes and
+    // inode flags, its write-out to the disk is started, and it is closed,
+    // but for a descriptor kept to wait on (Written); content in memory is
+    // kept as it is. Whether it did; else errno.
     bool Finish(bool writesOk);
-    // Whether Finish left a file on disk to be put in place.
+    // Whether the content is a file on disk, to be renamed into place.
     bool OnDisk() const { return !name.empty(); }
     const KTZOutputDirectory& Directory() const { return directory; }
-    // Opens the finished file for reading (to flush its file system).
-    int OpenForReading() const;
+    // The finished file's descriptor kept by Finish; closed by Reset.
+    KTZDescriptor& Written() { return written; }
+    // Waits until the content of the finished file is on the disk (at once
+    // when Written was closed after a wait); false (errno) when its
+    // write-out failed.
+    bool WaitForContent();
 
-    // Renames the finished file over its target. Where the kernel refuses
-    // the rename by its rules (EPERM, EBUSY, EXDEV), writes the content into
-    // the target itself and removes the file. Whether it did; errno.
+    // Renames the finished file over its target, or writes the content in
+    // memory into the target itself, then to the disk (a failure part way
+    // leaves it part written, as a plain open would). Whether it did; errno.
     bool PutInPlace();
-    // Whether PutInPlace failed at the rename.
-    bool RenameFailed() const { return renameFailed; }
 
     // False when the file replaces one whose owner, group, mode (set-user-ID,
-    // set-group-ID and sticky bits included) or extended attributes (access
-    // control lists among them) it could not take.
+    // set-group-ID and sticky bits included), extended attributes (access
+    // control lists among them) or inode flags it could not take.
     bool KeptOwnerAndMode() const { return keptOwnerAndMode; }
 
 private:
     KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory, int descriptor,
                 const std::string& name, void* slot);
 
-    // Gives the file the replaced file's owner, group, attributes and mode,
+    // Gives the file the replaced file's owner, group, attributes, flags and mode,
     // noting in keptOwnerAndMode what it could not, or a new file's mode;
     // false when a new file's mode cannot be set or an attribute the
     // replaced file lacks cannot be removed.
@@ -77,26 +84,29 @@ private:
     // Makes the file's extended attributes the replaced file's; false when
     // one inherited cannot be removed, copied false when one is not copied.
     bool MatchAttributes(bool& copied);
-    // Writes the content (read from source when it is open, else the one in
-    // memory) into the target itself: the replaced file while open, else the
-    // name opened as a plain open opens it, truncated; then to the disk.
-    bool WriteIntoTarget(int source);
+    // Whether the file could take the replaced file's inode flags that its
+    // owner may change.
+    bool MatchFlags();
+    // Writes the content in memory into the target itself: the replaced file,
+    // else the name opened as a plain open opens it, truncated; then to the
+    // disk.
+    bool WriteIntoTarget();
 
     KTZOutputDirectory& directory;
     // Base names of the work file (empty when kept in memory) and of its target.
     const std::string name;
     const std::string target;
-    // The file replaced, open for writing until Finish, and its status; not
-    // open for a new file.
+    // The file replaced, open for writing until Finish (kept in memory: until
+    // PutInPlace), and its status; not open for a new file.
     KTZDescriptor replaced;
     const struct stat replacedStatus;
     const bool replacing;
     std::unique_ptr<KTZFdBuffer> disk;
+    KTZDescriptor written;
     std::stringbuf memory;
     // The signal handler's entry of the file; null when none.
     void* const slot;
     bool committed;
-    bool renameFailed;
     bool keptOwnerAndMode;
 };
 

@@ -22,6 +22,9 @@ const char* const kMessages[] = {
     "Can't write events file over the input events file, whose events outside the date window "
     "would be lost:",
     "Can't rename the written events file into place:",  // 13 the extra text names it and why
+    // 14 the extra text names the directory and why
+    "The events file is in place, but its directory could not be flushed to the disk, so it may "
+    "not survive a power loss:",
 };
 const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 

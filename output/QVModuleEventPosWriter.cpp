@@ -18,6 +18,9 @@ const char* const kMessages[] = {
     "Can't write position file over an output of this run:",  // 9 the extra text names the file
     "The replaced file's owner, group or mode could not be kept:",  // 10 the extra text names it
     "Can't rename the written position file into place:",  // 11 the extra text names it and why
+    // 12 the extra text names the directory and why
+    "The position files are in place, but their directory could not be flushed to the disk, so "
+    "they may not survive a power loss:",
 };
 const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 

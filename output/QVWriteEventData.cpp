@@ -5,6 +5,7 @@
 
 #include "KTZMainModule.h"
 #include "KTZOBinFile.h"
+#include "KTZOutputBatch.h"
 #include "KTZPrintOuts.h"
 #include "QVApplSubModule.h"
 #include "QVData.h"
@@ -32,6 +33,7 @@ enum {
     kOverTraceInput = 11,
     kOverWiderInput = 12,
     kRenameFailed = 13,
+    kDirectoryNotFlushed = 14,
 };
 
 // A progress mark after every this many records.
@@ -40,8 +42,11 @@ const unsigned kProgressStep = 10000;
 }  // namespace
 
 QVWriteEventData::QVWriteEventData(ktzlib::KTZSubModule* parent, const std::string& path)
-    : pModule(new QVModuleEventDataWriter(parent)), pFile(new ktzlib::KTZOBinFile(path))
+    : pModule(new QVModuleEventDataWriter(parent)),
+      pFile(new ktzlib::KTZOBinFile(path)),
+      batch(new ktzlib::KTZOutputBatch)
 {
+    pFile->JoinBatch(*batch);
 }
 
 QVWriteEventData::~QVWriteEventData()
@@ -148,12 +153,20 @@ int QVWriteEventData::WriteEvents(QVData* data)
         }
     }
     // The last records reach the file only when it is closed, and it goes in
-    // place only while no print-out is lost.
-    ktzlib::FlushPrintOuts();
+    // place, a batch of one, only while no print-out is lost.
     if (!pFile->Close() && result == 0) {
-        result = pFile->RenameFailed() ? kRenameFailed : kEventFailed;
+        result = kEventFailed;
         pModule->Error(result, pFile->FailureText() + "\n", nullptr);
-    } else if (!pFile->KeptOwnerAndMode()) {
+    }
+    ktzlib::FlushPrintOuts();
+    for (const ktzlib::KTZOutputBatch::Failure& failure : batch->Commit()) {
+        result = failure.kind == ktzlib::KTZOutputBatch::kDirectory  ? kDirectoryNotFlushed
+                 : failure.kind == ktzlib::KTZOutputBatch::kNotRenamed ? kRenameFailed
+                                                                       : kEventFailed;
+        pModule->Error(result, ktzlib::KTZFile::FailureText(failure.path, failure.error) + "\n",
+                       nullptr);
+    }
+    if (result == 0 && !pFile->KeptOwnerAndMode()) {
         pModule->Warning(kOwnerAndModeLost, pFile->GetName() + "\n", nullptr);
     }
     KeepRunOutput(pModule->GetParent(), *pFile);

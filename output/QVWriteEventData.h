@@ -2,6 +2,7 @@
 #define QVWRITEEVENTDATA_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "QVAbsEventDataIO.h"
@@ -9,6 +10,7 @@
 namespace ktz {
 namespace ktzlib {
 class KTZOBinFile;
+class KTZOutputBatch;
 class KTZSubModule;
 }  // namespace ktzlib
 
@@ -68,6 +70,9 @@ private:
 
     QVModuleEventDataWriter* pModule;
     ktzlib::KTZOBinFile* pFile;
+    // The file's batch of one; it outlives the file, which the destructor
+    // deletes.
+    std::unique_ptr<ktzlib::KTZOutputBatch> batch;
 };
 
 }  // namespace ktzquorvel

@@ -32,6 +32,7 @@ enum {
     kOverOutput = 9,
     kOwnerAndModeLost = 10,
     kRenameFailed = 11,
+    kDirectoryNotFlushed = 12,
 };
 
 // The report formats in the order they are written: output-type bit and
@@ -53,7 +54,7 @@ const char* const kHtmEpilogue = "</PRE>\n</BODY>\n</HTML>\n";
 }  // namespace
 
 QVWritePositionData::QVWritePositionData(ktzlib::KTZSubModule* parent)
-    : pModule(new QVModuleEventPosWriter(parent)), embeddingInHtml(false)
+    : pModule(new QVModuleEventPosWriter(parent)), embeddingInHtml(false), pendingSite(0)
 {
 }
 
@@ -75,6 +76,7 @@ int QVWritePositionData::WritePositions(QVData* data)
     int result = 0;
     pendingReports.reset(new ktzlib::KTZOutputBatch);
     for (unsigned i = 0; i < sites->Count; ++i) {
+        pendingSite = static_cast<int>(i);
         if (WritePosition(sites->GetPos(i), identity) != 0) {
             pModule->Error(kWriteFailed, "", nullptr);
             result = kWriteFailed;
@@ -82,17 +84,25 @@ int QVWritePositionData::WritePositions(QVData* data)
         pModule->Message(kProgressMark, "", nullptr);
     }
     pModule->Message(kProgressEnd, "", nullptr);
-    // No report goes in place once a print-out is lost. Flushed to the disk
-    // a few times for all the reports, not twice each.
+    // No report goes in place once a print-out is lost. A report that fails
+    // now is told as one that failed while written: its line, then its
+    // site's.
     ktzlib::FlushPrintOuts();
-    for (const ktzlib::KTZOutputBatch::Failure& failure : pendingReports->Commit()) {
-        pModule->Error(failure.renameFailed ? kRenameFailed : kWriteFailed,
-                       ktzlib::KTZFile::FailureText(failure.path, failure.error) + "\n", nullptr);
-        if (result == 0) {
-            result = failure.renameFailed ? kRenameFailed : kWriteFailed;
-        }
-    }
+    const std::vector<ktzlib::KTZOutputBatch::Failure> failures = pendingReports->Commit();
     pendingReports.reset();
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        const ktzlib::KTZOutputBatch::Failure& failure = failures[i];
+        const int code = failure.kind == ktzlib::KTZOutputBatch::kDirectory  ? kDirectoryNotFlushed
+                         : failure.kind == ktzlib::KTZOutputBatch::kNotRenamed ? kRenameFailed
+                                                                               : kWriteFailed;
+        pModule->Error(code, ktzlib::KTZFile::FailureText(failure.path, failure.error) + "\n",
+                       nullptr);
+        if (code != kDirectoryNotFlushed &&
+            (i + 1 == failures.size() || failures[i + 1].tag != failure.tag)) {
+            pModule->Error(kWriteFailed, "", nullptr);
+        }
+        result = kWriteFailed;
+    }
     // A failed report leaves the earlier file: not all have been written.
     if (result == 0) {
         pModule->Info(kDoneInfo, "", nullptr);
@@ -124,7 +134,7 @@ int QVWritePositionData::WritePosition(QVPos* site, const std::string& identity)
         // or one of its outputs already written, is never written over.
         ktzlib::KTZOStrFile file(site->Name + format.extension);
         if (pendingReports) {
-            file.JoinBatch(*pendingReports);
+            file.JoinBatch(*pendingReports, pendingSite);
         }
         const bool local = IsLocalReportName(site->Name);
         const int refused = !local                                       ? 0

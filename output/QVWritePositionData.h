@@ -100,8 +100,10 @@ private:
     QVModuleEventPosWriter* pModule;
     // Set by WriteHtmFile while it embeds the text report.
     bool embeddingInHtml;
-    // While WritePositions runs: the reports written, to be put in place.
+    // While WritePositions runs: the reports written, to be put in place,
+    // each tagged with its site's index.
     std::unique_ptr<ktzlib::KTZOutputBatch> pendingReports;
+    int pendingSite;
 };
 
 }  // namespace ktzquorvel

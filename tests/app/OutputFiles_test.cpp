@@ -207,9 +207,9 @@ TEST_F(OutputFilesTest, AnAppendOnlyDirectoryHasItsOutputsWrittenInto) {
                                                    "quorvel.config", "sites.txt", "stars.dat"}));
 }
 
-// A report whose rename fails for another reason (here every rename fails
-// with EIO, as on a failing disk) is named with the rename's own message,
-// after the step's progress line; the earlier report stays.
+// A report whose rename fails (here every rename fails with EIO, as on a
+// failing disk) is named with the rename's own message, after the step's
+// progress line, then its site is; the earlier report stays.
 TEST_F(OutputFilesTest, AReportThatCannotBeRenamedSaysSo) {
     dir.Write("Taranto.txt", "earlier report\n");
     dir.Write("sites.txt", kTaranto);
@@ -226,7 +226,8 @@ TEST_F(OutputFilesTest, AReportThatCannotBeRenamedSaysSo) {
     EXPECT_TRUE(EndsWith(run.output, std::string(kPositionsStart) + "*\n" +
                                          "ERROR: QVModuleEventPosWriter Can't rename the written "
                                          "position file into place: Taranto.txt: Input/output "
-                                         "error\n"))
+                                         "error\n" +
+                                         kSiteFailed))
         << run.output;
     EXPECT_EQ(dir.Read("Taranto.txt"), "earlier report\n");
     EXPECT_EQ(Entries().size(), 8u);
@@ -526,8 +527,11 @@ TEST_F(OutputFilesTest, EventsToStandardOutputKeepWhatTheLogHeld) {
 
 // Every output reaches the disk before it is renamed into place, and the
 // directory after, with a few flushes for all of a step's outputs: the
-// reports together, then the events file. Work files are always made new, and a file
-// replaced is opened without following a link put there or waiting on a pipe.
+// reports together, then the events file. Each work file's write-out starts
+// at its close and is waited for before one flush of the journal through
+// the last of them; nothing else is flushed (no syncfs, no sync). Work files
+// are always made new, and a file replaced is opened without following a
+// link put there or waiting on a pipe.
 TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
     if (RunProgram("/bin/sh", {"-c", "strace -f -qq -o /dev/null /bin/true"}, "/").status != 0) {
         GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
@@ -539,8 +543,9 @@ TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
     dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n" +
                               "string OutputEventsFilePath events.bin\n");
     const std::string command =
-        "env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -qq -o trace.log "
-        "-e trace=fsync,fdatasync,syncfs,sync,rename,renameat,renameat2,openat '" QUORVEL_EXE
+        "env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -qq -y -o trace.log "
+        "-e trace=fsync,fdatasync,syncfs,sync,sync_file_range,rename,renameat,renameat2,openat '"
+        QUORVEL_EXE
         "' p.config";
     const std::vector<std::string> outputs = {"events.bin", "Taranto.txt", "Lecce.txt",
                                               "Lecce.ltx", "Lecce.htm"};
@@ -551,8 +556,14 @@ TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
         std::vector<std::string> calls;
         for (std::string line; std::getline(trace, line);) {
             const std::string call = line.substr(0, line.find('('));
-            const bool work = line.find("\".quorvel-") != std::string::npos;
-            if (call != "openat") {
+            // Named, or as a descriptor's path.
+            const bool work = line.find("\".quorvel-") != std::string::npos ||
+                              line.find("/.quorvel-") != std::string::npos;
+            if (call == "sync_file_range") {
+                // Started, or waited for.
+                const bool wait = line.find("SYNC_FILE_RANGE_WAIT_AFTER") != std::string::npos;
+                calls.push_back(std::string(wait ? "wait" : "start") + (work ? " work" : ""));
+            } else if (call != "openat") {
                 // Either rename call, as the C library chooses.
                 calls.push_back((call.rfind("rename", 0) == 0 ? "rename" : call) +
                                 (work ? " work" : ""));
@@ -568,8 +579,10 @@ TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
             }
         }
         const std::vector<std::string> expected = {
-            "syncfs",      "rename work", "rename work", "rename work", "rename work",
-            "fsync",       "syncfs",      "rename work", "fsync"};
+            "start work", "start work",  "start work",  "start work",
+            "wait work",  "wait work",   "wait work",   "wait work",   "fsync work",
+            "rename work", "rename work", "rename work", "rename work", "fsync",
+            "start work", "wait work",   "fsync work",  "rename work", "fsync"};
         EXPECT_EQ(calls, expected) << dir.Read("trace.log");
     }
     // A device is opened as found, without following a link put there since.
@@ -577,7 +590,7 @@ TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
     dir.Write("p.config", std::string(kPositionRun) + "string OutputEventsFilePath null\n");
     EXPECT_EQ(RunProgram("/bin/sh", {"-c", command}, dir.Path().string()).status, 0);
     const std::string trace = dir.Read("trace.log");
-    const std::size_t open = trace.find("openat(AT_FDCWD, \".\"");
+    const std::size_t open = trace.find(", \".\", O_");
     const std::size_t device = trace.find("\"null\", O_WRONLY", open);
     ASSERT_NE(device, std::string::npos) << trace;
     const std::string line = trace.substr(device, trace.find('\n', device) - device);

@@ -112,27 +112,26 @@ TEST(KTZWorkFileTest, ReplacedFileTakesNoAccessOrCapabilityItLacked) {
 }
 
 // Files a plain open writes but the kernel will not rename over are written
-// into, at the close: the earlier content stays until then, the file keeps
-// its inode, owner and mode, the close succeeds, and no work file is left
-// (none is made where the case is known: an append-only or immutable
-// directory, another user's file in a sticky directory, a mount point).
+// into, once complete: the earlier content stays whole until then, the file
+// keeps its inode, owner and mode, the close succeeds, and no work file is
+// made (an append-only or immutable directory, another user's file in a
+// sticky directory, a mount point).
 TEST(KTZWorkFileTest, FilesTheKernelWillNotRenameOverAreWrittenInto) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make these directories";
     }
     // Writes path whole as the given user, first checking (CanCreate) and
     // that until the close the earlier content is there, and its directory
-    // holds nothing new unless the refusal could not be known (known);
-    // 0 when all held.
-    const auto write = [](const std::string& path, bool known = true) {
+    // holds nothing new; 0 when all held.
+    const auto write = [](const std::string& path) {
         const std::vector<std::string> before = Entries(std::filesystem::path(path).parent_path());
         KTZOBinFile out(path);
         if (!out.CanCreate() || !out.Open() || !out.Write("new\n", 4)) return 1;
         std::ifstream in(path);
         const std::string content((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
-        if (content != "earlier\n" && !content.empty()) return 2;
-        if (known && Entries(std::filesystem::path(path).parent_path()) != before) return 3;
+        if (content != "earlier\n") return 2;
+        if (Entries(std::filesystem::path(path).parent_path()) != before) return 3;
         return out.Close() ? 0 : 4;
     };
     for (const int flag : {FS_APPEND_FL, FS_IMMUTABLE_FL}) {
@@ -177,20 +176,6 @@ TEST(KTZWorkFileTest, FilesTheKernelWillNotRenameOverAreWrittenInto) {
         EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"mounted.bin", "source.bin"}));
     }
     {
-        // Any other rename the kernel refuses by its rules is found at the
-        // rename, and the content written into the file all the same.
-        ScratchDir dir;
-        const std::string path = dir.Write("old.bin", "earlier\n");
-        const int status =
-            RunInChild([] { return FailRenames(EPERM); }, [&] { return write(path, false); });
-        if (Refused(status)) {
-            GTEST_SKIP() << "the kernel refuses a system call filter here";
-        }
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(dir.Read("old.bin"), "new\n");
-        EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"old.bin"});
-    }
-    {
         // User 1234 of group 5000 in a root:5000 1770 directory, over a
         // 4321:5000 0660 file.
         QUORVEL_SKIP_WITHOUT_IDS({1234, 4321}, {5000});
@@ -212,29 +197,69 @@ TEST(KTZWorkFileTest, FilesTheKernelWillNotRenameOverAreWrittenInto) {
     }
 }
 
+// A rename refused in a way not known in advance (a security module's, say)
+// fails the output with the rename's reason: the earlier file stays whole
+// and the work file goes.
+TEST(KTZWorkFileTest, RenameRefusedUnforeseenKeepsTheEarlierFile) {
+    for (const int error : {EPERM, EBUSY, EXDEV}) {
+        ScratchDir dir;
+        const std::string path = dir.Write("old.bin", "earlier\n");
+        const int status = RunInChild([error] { return FailRenames(error); }, [&] {
+            KTZOBinFile out(path);
+            if (!out.Open() || !out.Write("new\n", 4)) return 1;
+            if (out.Close() || !out.RenameFailed()) return 2;
+            return out.FailureText() == path + ": " + std::strerror(error) ? 0 : 3;
+        });
+        if (Refused(status)) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
+        EXPECT_EQ(status, 0) << error;
+        EXPECT_EQ(dir.Read("old.bin"), "earlier\n") << error;
+        EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"old.bin"}) << error;
+    }
+}
+
 // Outputs of a batch are put in place together, by its Commit: until then
-// every earlier file stays; a batch that goes without it leaves them all as
-// they were, and nothing beside them.
+// every earlier file stays, those to be written into as well; a batch that
+// goes without it leaves them all as they were, and nothing beside them.
 TEST(KTZWorkFileTest, BatchPutsItsOutputsInPlaceTogether) {
     ScratchDir dir;
-    const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt"};
-    dir.Write("a.txt", "earlier\n");
+    ScratchDir fixedDir;
+    // More outputs than the batch keeps writing out at once.
+    std::vector<std::string> names;
+    for (int i = 0; i < 70; ++i) {
+        names.push_back(dir.File("r" + std::to_string(100 + i) + ".txt"));
+    }
+    dir.Write("r100.txt", "earlier\n");
+    // Root's run also writes into an append-only directory's file and makes
+    // a new one there.
+    const ScopedInodeFlag fixed(fixedDir.Path().string(), FS_APPEND_FL);
+    const std::string into = fixedDir.Write("into.txt", "earlier\n");
+    const bool writesInto = ::geteuid() == 0 && fixed.Set();
+    if (writesInto) {
+        names.push_back(into);
+        names.push_back(fixedDir.File("made.txt"));
+    }
     for (const bool commit : {false, true}) {
         KTZOutputBatch batch;
         for (const std::string& name : names) {
-            KTZOBinFile out(dir.File(name));
+            KTZOBinFile out(name);
             out.JoinBatch(batch);
-            ASSERT_TRUE(out.Open() && out.Write(name.data(), 5) && out.Close()) << name;
+            ASSERT_TRUE(out.Open() && out.Write(name.data(), name.size()) && out.Close()) << name;
         }
-        EXPECT_EQ(dir.Read("a.txt"), "earlier\n");
-        EXPECT_EQ(Entries(dir.Path()).size(), 4u);  // a.txt and three work files
+        EXPECT_EQ(dir.Read("r100.txt"), "earlier\n");
+        EXPECT_EQ(Entries(dir.Path()).size(), 71u);  // r100.txt and the work files
+        EXPECT_EQ(fixedDir.Read("into.txt"), "earlier\n");
+        EXPECT_EQ(Entries(fixedDir.Path()), std::vector<std::string>{"into.txt"});
         if (commit) {
             EXPECT_TRUE(batch.Commit().empty());
         }
     }
-    EXPECT_EQ(Entries(dir.Path()), names);
+    EXPECT_EQ(Entries(dir.Path()).size(), 70u);
     for (const std::string& name : names) {
-        EXPECT_EQ(dir.Read(name), name);
+        std::ifstream in(name);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                  name);
     }
 }
 
@@ -331,21 +356,38 @@ TEST(KTZWorkFileTest, NonBlockingDescriptorGetsEveryByte) {
     EXPECT_TRUE(received == content);
 }
 
-// A directory that cannot be flushed after the rename (a failing disk) fails
-// the output, though it is in place.
-TEST(KTZWorkFileTest, DirectoryThatCannotBeFlushedFailsTheOutput) {
+// An output whose content cannot be brought to the disk (a failing disk, at
+// its write-out or at the flush of the journal) fails, and the earlier file
+// stays whole; one written into its own file fails at a failing flush too.
+TEST(KTZWorkFileTest, OutputWhoseContentCannotBeFlushedFails) {
     ScratchDir dir;
+    ScratchDir fixedDir;
+    const ScopedInodeFlag fixed(fixedDir.Path().string(), FS_APPEND_FL);
+    const std::string into = fixedDir.Write("into.bin", "earlier\n");
     const std::string path = dir.Write("out.bin", "earlier\n");
-    const int status = RunInChild([] { return FailSyscalls({SYS_fsync}, EIO); }, [&] {
-        KTZOBinFile out(path);
-        if (!out.Open() || !out.Write("new\n", 4)) return 1;
-        if (out.Close()) return 2;
-        return out.FailureText() == path + ": Input/output error" ? 0 : 3;
-    });
-    if (Refused(status)) {
-        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    struct Case {
+        long call;
+        const std::string* path;
+    };
+    std::vector<Case> cases = {{SYS_sync_file_range, &path}, {SYS_fsync, &path}};
+    if (::geteuid() == 0 && fixed.Set()) {
+        cases.push_back({SYS_fsync, &into});
     }
-    EXPECT_EQ(status, 0);
+    for (const Case& c : cases) {
+        const int status = RunInChild([&c] { return FailSyscalls({c.call}, EIO); }, [&c] {
+            KTZOBinFile out(*c.path);
+            if (!out.Open() || !out.Write("new\n", 4)) return 1;
+            if (out.Close()) return 2;
+            return out.FailureText() == *c.path + ": Input/output error" ? 0 : 3;
+        });
+        if (Refused(status)) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
+        EXPECT_EQ(status, 0) << c.call << " " << *c.path;
+    }
+    EXPECT_EQ(dir.Read("out.bin"), "earlier\n");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.bin"});
+    EXPECT_EQ(Entries(fixedDir.Path()), std::vector<std::string>{"into.bin"});
 }
 
 // Where outputs may go, beyond the common cases: another process's
