@@ -2,14 +2,18 @@
 // a failed run leaves the earlier outputs as they were, and no output may
 // overwrite a file the run reads. Runs on the fixtures of tests/data, copied
 // into a fresh working directory so that no fixture can be overwritten.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -73,6 +77,18 @@ const char kSiteFailed[] = "ERROR: QVModuleEventPosWriter Can't write event.\n";
 // The end of the positions step once a report has failed: no line says the
 // files have been written.
 const char kPositionsFailedEnd[] = "*\n";
+
+// Whether strace can trace the program here.
+bool CanTrace() {
+    return RunProgram("/bin/sh", {"-c", "strace -f -qq -o /dev/null /bin/true"}, "/").status == 0;
+}
+
+// A shell command that runs the program on p.config under strace with
+// options, its trace in trace.log (no leak check: it cannot run traced).
+std::string Traced(const std::string& options) {
+    return "env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -qq -o trace.log " +
+           options + " '" QUORVEL_EXE "' p.config";
+}
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
@@ -231,6 +247,100 @@ TEST_F(OutputFilesTest, AReportThatCannotBeRenamedSaysSo) {
         << run.output;
     EXPECT_EQ(dir.Read("Taranto.txt"), "earlier report\n");
     EXPECT_EQ(Entries().size(), 8u);
+}
+
+// When only the flush of the reports' directory fails, every report is in
+// place and new: one ERROR line names the directory and why, and the run
+// fails.
+TEST_F(OutputFilesTest, ADirectoryThatCannotBeFlushedIsOneLine) {
+    if (!CanTrace()) {
+        GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
+    }
+    dir.Write("Taranto.txt", "earlier report\n");
+    const std::string head = "Taranto t@example.org 1";
+    dir.Write("sites.txt", std::string(kTaranto) + "Lecce l@example.org 7" +
+                               (kTaranto + head.size()));
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    // The first flush is the journal's, through a report; the second the
+    // directory's.
+    const ProgramRun run = RunProgram(
+        "/bin/sh", {"-c", Traced("-e trace=fsync -e inject=fsync:error=EIO:when=2")},
+        dir.Path().string());
+    EXPECT_EQ(run.status, 2);
+    const std::string line =
+        "ERROR: QVModuleEventPosWriter The position files are in place, but their directory "
+        "could not be flushed to the disk, so they may not survive a power loss: " +
+        std::filesystem::canonical(dir.Path()).string() + ": Input/output error\n";
+    EXPECT_TRUE(EndsWith(run.output, "**\n" + line)) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), run.output.rfind("ERROR")) << run.output;
+    EXPECT_NE(dir.Read("Taranto.txt").find("Taranto"), std::string::npos);
+    for (const char* report : {"Lecce.txt", "Lecce.ltx", "Lecce.htm"}) {
+        EXPECT_NE(dir.Read(report).find("Lecce"), std::string::npos) << report;
+    }
+
+    // The events file, a batch of one, likewise.
+    dir.Write("p.config", std::string(kPositionRun) + "string OutputEventsFilePath events.bin\n");
+    const ProgramRun events = RunProgram(
+        "/bin/sh", {"-c", Traced("-e trace=fsync -e inject=fsync:error=EIO:when=2")},
+        dir.Path().string());
+    EXPECT_EQ(events.status, 2);
+    EXPECT_NE(events.output.find(
+                  "ERROR: QVModuleEventDataWriter The events file is in place, but its directory "
+                  "could not be flushed to the disk, so it may not survive a power loss: " +
+                  std::filesystem::canonical(dir.Path()).string() + ": Input/output error\n"),
+              std::string::npos)
+        << events.output;
+    EXPECT_EQ(events.output.find("ERROR"), events.output.rfind("ERROR")) << events.output;
+    EXPECT_EQ(dir.Read("events.bin"), dir.Read("leona.bin"));
+}
+
+// As a container's first process, which ignores the default action of a
+// signal, a SIGTERM ends the run before any output is begun (here while it
+// waits on a full standard output), as that action would elsewhere.
+TEST_F(OutputFilesTest, FirstProcessOfANamespaceEndsOnASignalBeforeAnyOutput) {
+    // Fifty sites that ask for no report print more than the pipe holds.
+    std::string sites;
+    for (int i = 0; i < 50; ++i) {
+        sites += "S" + std::to_string(i) + (kTaranto + std::string("Taranto").size());
+        sites.replace(sites.rfind(" 1 1 "), 5, " 0 1 ");
+    }
+    dir.Write("sites.txt", sites);
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    ASSERT_GE(::fcntl(channel[1], F_SETPIPE_SZ, 4096), 0);
+    const std::string workDir = dir.Path().string();
+    const int status = RunInChild([] { return ::unshare(CLONE_NEWPID) == 0; }, [&] {
+        const pid_t first = ::fork();
+        if (first == 0) {
+            ::dup2(channel[1], STDOUT_FILENO);
+            if (::chdir(workDir.c_str()) == 0) {
+                ::execl(QUORVEL_EXE, QUORVEL_EXE, "p.config", static_cast<char*>(nullptr));
+            }
+            ::_exit(127);
+        }
+        ::close(channel[1]);
+        int held = 0;
+        for (int i = 0; i < 500 && held < 4096; ++i, ::usleep(10000)) {
+            ::ioctl(channel[0], FIONREAD, &held);
+        }
+        ::kill(first, SIGTERM);
+        int ended = 0;
+        for (int i = 0; i < 500; ++i, ::usleep(10000)) {
+            if (::waitpid(first, &ended, WNOHANG) == first) {
+                return WIFEXITED(ended) ? WEXITSTATUS(ended) : 4;
+            }
+        }
+        ::kill(first, SIGKILL);
+        ::waitpid(first, nullptr, 0);
+        return 5;
+    });
+    ::close(channel[0]);
+    ::close(channel[1]);
+    if (status == 100) {
+        GTEST_SKIP() << "no PID namespace here";
+    }
+    EXPECT_EQ(status, 128 + SIGTERM);
 }
 
 // An ordinary user replacing root's outputs in its own directory cannot give
@@ -533,7 +643,7 @@ TEST_F(OutputFilesTest, EventsToStandardOutputKeepWhatTheLogHeld) {
 // are always made new, and a file replaced is opened without following a
 // link put there or waiting on a pipe.
 TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
-    if (RunProgram("/bin/sh", {"-c", "strace -f -qq -o /dev/null /bin/true"}, "/").status != 0) {
+    if (!CanTrace()) {
         GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
     }
     // Four reports: Taranto's text, and all three of a second site's.
@@ -542,11 +652,8 @@ TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
                                (kTaranto + head.size()));
     dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n" +
                               "string OutputEventsFilePath events.bin\n");
-    const std::string command =
-        "env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -qq -y -o trace.log "
-        "-e trace=fsync,fdatasync,syncfs,sync,sync_file_range,rename,renameat,renameat2,openat '"
-        QUORVEL_EXE
-        "' p.config";
+    const std::string command = Traced(
+        "-y -e trace=fsync,fdatasync,syncfs,sync,sync_file_range,rename,renameat,renameat2,openat");
     const std::vector<std::string> outputs = {"events.bin", "Taranto.txt", "Lecce.txt",
                                               "Lecce.ltx", "Lecce.htm"};
     for (const bool replacing : {false, true}) {

@@ -111,6 +111,41 @@ TEST(KTZWorkFileTest, ReplacedFileTakesNoAccessOrCapabilityItLacked) {
     EXPECT_EQ(Permissions(program), 0755u);
 }
 
+// A replaced file keeps the inode flags its owner may set (chattr +d +A),
+// in an ordinary user's run too, and takes none of its directory's that it
+// lacked; one the run may not set leaves the file replaced, and says so.
+TEST(KTZWorkFileTest, ReplacedFileKeepsItsInodeFlags) {
+    const int kept = FS_NODUMP_FL | FS_NOATIME_FL;
+    ScratchDir dir;
+    const std::string path = dir.Write("kept.bin", "earlier\n");
+    const std::string plain = dir.Write("plain.bin", "earlier\n");
+    if (!SetInodeFlag(path, FS_NODUMP_FL, true) || !SetInodeFlag(path, FS_NOATIME_FL, true) ||
+        !SetInodeFlag(dir.Path().string(), FS_NODUMP_FL, true)) {
+        GTEST_SKIP() << "no inode flags here: " << std::strerror(errno);
+    }
+    ASSERT_EQ(Replace(path, true), 0);
+    EXPECT_EQ(InodeFlags(path) & kept, kept);
+    ASSERT_EQ(Replace(plain, true), 0);
+    EXPECT_EQ(InodeFlags(plain) & kept, 0);
+    EXPECT_EQ(dir.Read("kept.bin"), "new\n");
+
+    const int status = RunInChild([] { return FailIoctl(FS_IOC_SETFLAGS, EPERM); },
+                                  [&] { return Replace(path, false); });
+    if (Refused(status)) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.Read("kept.bin"), "new\n");
+
+    if (::geteuid() == 0 && UnusableIds({kNobody}, {kNogroup}).empty()) {
+        ASSERT_TRUE(SetInodeFlag(path, FS_NODUMP_FL, true) && SetInodeFlag(path, FS_NOATIME_FL, true));
+        ASSERT_TRUE(GiveToOrdinaryUser(dir.Path().string()));
+        ASSERT_EQ(::chown(path.c_str(), kNobody, kNogroup), 0);
+        EXPECT_EQ(RunAsOrdinaryUser([&] { return Replace(path, true); }), 0);
+        EXPECT_EQ(InodeFlags(path) & kept, kept);
+    }
+}
+
 // Files a plain open writes but the kernel will not rename over are written
 // into, once complete: the earlier content stays whole until then, the file
 // keeps its inode, owner and mode, the close succeeds, and no work file is

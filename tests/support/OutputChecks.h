@@ -97,7 +97,7 @@ inline std::string Describe(const Ownership& o) {
 // Sets or clears an inode flag (FS_APPEND_FL, FS_IMMUTABLE_FL) of a
 // directory; false when the file system or the process may not.
 inline bool SetInodeFlag(const std::string& path, int flag, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(path.c_str(), O_RDONLY);
     int flags = 0;
     const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
                      (flags = on ? flags | flag : flags & ~flag,
@@ -106,6 +106,19 @@ inline bool SetInodeFlag(const std::string& path, int flag, bool on) {
         ::close(fd);
     }
     return set;
+}
+
+// The inode flags of the file at path; -1 when they cannot be read.
+inline int InodeFlags(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    int flags = -1;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+        flags = -1;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return flags;
 }
 
 // A directory flag set for the life of the object, so that the scratch
