@@ -171,6 +171,7 @@ TEST(KTZWorkFileTest, FilesTheKernelWillNotRenameOverAreWrittenInto) {
     };
     for (const int flag : {FS_APPEND_FL, FS_IMMUTABLE_FL}) {
         ScratchDir dir;
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
         const std::string path = dir.Write("old.bin", "earlier\n");
         const ino_t inode = StatusOf(path).st_ino;
         const ScopedInodeFlag fixed(dir.Path().string(), flag);
@@ -188,6 +189,20 @@ TEST(KTZWorkFileTest, FilesTheKernelWillNotRenameOverAreWrittenInto) {
                   appendOnly ? (std::vector<std::string>{"new.bin", "old.bin"})
                              : std::vector<std::string>{"old.bin"});
         EXPECT_EQ(Permissions(dir.File("new.bin")), appendOnly ? 0644u : 0u);
+        // A stream that failed (a seek before its start) keeps the earlier
+        // content; a user who may not write the directory makes nothing in it.
+        KTZOBinFile failed(path);
+        ASSERT_TRUE(failed.Open() && failed.Write("bad\n", 4));
+        EXPECT_FALSE(failed.Seek(-10, std::ios_base::beg));
+        EXPECT_FALSE(failed.Close());
+        EXPECT_EQ(dir.Read("old.bin"), "new\n") << flag;
+        if (appendOnly && UnusableIds({kNobody}, {kNogroup}).empty()) {
+            EXPECT_EQ(RunAsOrdinaryUser([&] {
+                          KTZOBinFile theirs(dir.File("theirs.bin"));
+                          return !theirs.Open() && errno == EACCES ? 0 : 1;
+                      }),
+                      0);
+        }
     }
     {
         // A file mounted over another, as a single file is mounted into a
@@ -229,7 +244,27 @@ TEST(KTZWorkFileTest, FilesTheKernelWillNotRenameOverAreWrittenInto) {
         EXPECT_EQ(StatusOf(path).st_ino, inode);
         EXPECT_EQ(Describe(OwnershipOf(path)), "4321:5000 660");
         EXPECT_EQ(Entries(shared), std::vector<std::string>{"theirs.bin"});
+        // The directory's owner may rename over it.
+        ASSERT_EQ(::chown(shared.c_str(), 1234, 5000), 0);
+        EXPECT_EQ(RunAsUser(1234, 5000, {5000}, [&] { return WriteOutput(path, "own\n") ? 0 : 1; }),
+                  0);
+        EXPECT_EQ(dir.Read("shared/theirs.bin"), "own\n");
+        EXPECT_NE(StatusOf(path).st_ino, inode);
     }
+}
+
+// A file system that lists no attributes (ENOTSUP) has none to keep: the
+// file is replaced as any other.
+TEST(KTZWorkFileTest, AttributesThatCannotBeListedAreNoFailure) {
+    ScratchDir dir;
+    const std::string path = dir.Write("kept.bin", "earlier\n");
+    const int status = RunInChild([] { return FailSyscalls({SYS_flistxattr}, ENOTSUP); },
+                                  [&] { return Replace(path, true); });
+    if (Refused(status)) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.Read("kept.bin"), "new\n");
 }
 
 // A rename refused in a way not known in advance (a security module's, say)
