@@ -29,7 +29,7 @@ inline bool IsRunInputFile(const ktzlib::KTZSubModule* parent, const ktzlib::KTZ
     return appl != nullptr && appl->IsRunInput(file);
 }
 
-// Whether file may be written as an output of that run
+// Whether file, open, may be written as an output of that run
 // (QVModuleAppl::TakeOutput); false when it would replace an output the run
 // has written. True for a worker used on its own.
 inline bool TakeRunOutput(const ktzlib::KTZSubModule* parent, const ktzlib::KTZFile& file) {

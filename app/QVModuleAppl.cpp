@@ -168,7 +168,7 @@ bool QVModuleAppl::TakeOutput(const ktzlib::KTZFile& file) const {
 
 void QVModuleAppl::KeepOutput(const ktzlib::KTZFile& file) {
     ktzlib::KTZFilePlace place;
-    if (file.GetWrittenPlace(place)) {
+    if (file.GetPlace(place)) {
         writtenOutputs.insert(place);
     }
 }

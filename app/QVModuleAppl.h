@@ -88,9 +88,9 @@ public:
     // Whether the run traces one asteroid, which creates no events: a search
     // with AsteroidNumber 1 or more.
     bool IsTrace() const { return CalculationMode != 0 && AsteroidNumber >= 1; }
-    // Whether file may be written as an output of this run: false when its
-    // path leads (links followed) to a place where this run has put an output
-    // (KeepOutput), which writing file would replace.
+    // Whether file, open, may be written as an output of this run: false when
+    // its path led (links followed) to a place where this run has put an
+    // output (KeepOutput), which writing file would replace.
     bool TakeOutput(const ktzlib::KTZFile& file) const;
     // Remembers the place where the last Close of file put it, as the run's
     // own work file found it: a file there that another run put in place

@@ -60,7 +60,7 @@ KTZFile::KTZFile(const std::string& path, int mode)
       keptOwnerAndMode(true),
       failure(0),
       renameFailed(false),
-      written(false) {
+      placed(false) {
     // Attaching the buffer clears the bad state of a stream made without one.
     stream.rdbuf(&plainBuffer);
 }
@@ -82,6 +82,7 @@ bool KTZFile::Open() {
         return false;
     }
     failure = 0;
+    placed = false;
     // Truncating the path at once would lose its earlier content to a run
     // that fails while writing.
     if (WritesWhole(openMode)) {
@@ -105,17 +106,8 @@ bool KTZFile::Open() {
     return true;
 }
 
-KTZOutputTarget KTZFile::TakeTarget() {
-    if (!resolved) {
-        return KTZOutputTarget::Resolve(name);
-    }
-    KTZOutputTarget target = std::move(*resolved);
-    resolved.reset();
-    return target;
-}
-
 bool KTZFile::OpenWhole() {
-    KTZOutputTarget target = TakeTarget();
+    KTZOutputTarget target = KTZOutputTarget::Resolve(name);
     int flags = O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC;
     switch (target.kind) {
     case KTZOutputTarget::kFailed:
@@ -130,6 +122,7 @@ bool KTZFile::OpenWhole() {
         if (!work) {
             return false;
         }
+        placed = true;
         stream.rdbuf(work->Buffer());
         return true;
     case KTZOutputTarget::kSpecial:
@@ -162,14 +155,13 @@ bool KTZFile::Close() {
     const bool writesOk =
         !(static_cast<std::ios_base::openmode>(openMode) & std::ios_base::out) || StreamOk();
     bool ok = false;
-    written = false;
     renameFailed = false;
     keptOwnerAndMode = true;
     if (work) {
         ok = work->Finish(writesOk);
+        placed = ok;
         if (ok) {
             keptOwnerAndMode = work->KeptOwnerAndMode();
-            written = true;
             Batch().Add(std::move(work), name, joinedTag);
             if (joined == nullptr) {
                 ok = PutInPlace();
@@ -208,7 +200,7 @@ bool KTZFile::PutInPlace() {
         return true;
     }
     // Only the directory's flush failed: the output is in place.
-    written = failures.front().kind == KTZOutputBatch::kDirectory;
+    placed = failures.front().kind == KTZOutputBatch::kDirectory;
     failure = failures.front().error;
     renameFailed = failures.front().kind == KTZOutputBatch::kNotRenamed;
     return false;
@@ -243,15 +235,7 @@ std::string KTZFile::FailureText(const std::string& path, int error) {
 }
 
 bool KTZFile::GetPlace(KTZFilePlace& out) const {
-    if (!WritesWhole(openMode) || IsOpen()) {
-        return false;
-    }
-    resolved.reset(new KTZOutputTarget(KTZOutputTarget::Resolve(name)));
-    return PlaceOf(*resolved, out);
-}
-
-bool KTZFile::GetWrittenPlace(KTZFilePlace& out) const {
-    if (!written) {
+    if (!placed) {
         return false;
     }
     out = place;

@@ -101,15 +101,10 @@ public:
     static std::string FailureText(const std::string& path, int error);
     // Whether the last Close failed only at renaming its work file into place.
     bool RenameFailed() const { return renameFailed; }
-    // For an output written whole, the place Open will put it: the path is
-    // resolved as Open resolves it, and the next Open takes that target;
-    // false when it would be written through a device, a pipe or a
-    // descriptor, or cannot be resolved.
+    // The place of an output written whole, while it is open and once its
+    // Close put it in place or handed it to its batch; false when it is
+    // written through a device, a pipe or a descriptor, or failed.
     bool GetPlace(KTZFilePlace& place) const;
-    // The place the last Close put the output in, or handed it to its batch
-    // for; false when it wrote none (a device, a pipe, a descriptor, or it
-    // failed).
-    bool GetWrittenPlace(KTZFilePlace& place) const;
 
     // True when path names this file: the same path, or a file of the same
     // device and inode (links followed).
@@ -159,8 +154,6 @@ private:
     // Commits the file's own batch, which holds its output; false with
     // failure and renameFailed set when that output did not go in.
     bool PutInPlace();
-    // The target of the path, resolved now unless GetPlace resolved it.
-    KTZOutputTarget TakeTarget();
     // Puts the stream back on plainBuffer and drops the work file (removing
     // it unless committed) and the descriptor written in place.
     void DropWorkFile();
@@ -178,14 +171,12 @@ private:
     KTZOutputBatch* joined;
     int joinedTag;
     std::unique_ptr<KTZOutputBatch> own;
-    // Resolved by GetPlace for the next Open.
-    mutable std::unique_ptr<KTZOutputTarget> resolved;
     bool keptOwnerAndMode;
     int failure;
     bool renameFailed;
     // The place of the work file while open, and after its Close.
     KTZFilePlace place;
-    bool written;
+    bool placed;
 };
 
 }  // namespace ktzlib

@@ -110,12 +110,13 @@ int QVWriteEventData::WriteEvents(QVData* data)
     if (const int refused = CheckInputs()) {
         return refused;
     }
-    if (!TakeRunOutput(pModule->GetParent(), *pFile)) {
-        return Refuse(kOverOutput);
-    }
     if (!pFile->Open()) {
         pModule->Error(kCreateFailed, pFile->FailureText() + "\n", nullptr);
         return kCreateFailed;
+    }
+    // Refused, the open file is dropped with the writer, never put in place.
+    if (!TakeRunOutput(pModule->GetParent(), *pFile)) {
+        return Refuse(kOverOutput);
     }
     QVEventData* events = data->GetEventData();
     double windowStart = 0.0;

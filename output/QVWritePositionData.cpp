@@ -125,37 +125,36 @@ int QVWritePositionData::WritePosition(QVPos* site, const std::string& identity)
     // Every requested file is attempted; the first failure is the site's
     // result, so a later success cannot hide it.
     int result = 0;
+    const auto fail = [&](int code, const std::string& text) {
+        pModule->Error(code, text + "\n", nullptr);
+        if (result == 0) {
+            result = code;
+        }
+    };
     for (const ReportFormat& format : kReportFormats) {
         if ((site->OutputFileTypes & format.bit) == 0) {
             continue;
         }
         // A name that would place the file outside the working directory is
         // refused like a file that cannot be created; a file the run reads,
-        // or one of its outputs already written, is never written over.
+        // or one of its outputs already written, is never written over: the
+        // file, open, is dropped as it goes, never put in place.
         ktzlib::KTZOStrFile file(site->Name + format.extension);
         if (pendingReports) {
             file.JoinBatch(*pendingReports, pendingSite);
         }
         const bool local = IsLocalReportName(site->Name);
-        const int refused = !local                                       ? 0
-                            : IsRunInputFile(pModule->GetParent(), file) ? kOverInput
-                            : !TakeRunOutput(pModule->GetParent(), file) ? kOverOutput
-                                                                         : 0;
-        if (refused != 0) {
-            pModule->Error(refused, file.GetName() + "\n", nullptr);
-            if (result == 0) {
-                result = refused;
-            }
+        if (local && IsRunInputFile(pModule->GetParent(), file)) {
+            fail(kOverInput, file.GetName());
             continue;
         }
         if (!local || !file.Open()) {
-            pModule->Error(kCreateFailed,
-                           (local ? file.FailureText() : file.GetName() + ": not a plain file name") +
-                               "\n",
-                           nullptr);
-            if (result == 0) {
-                result = kCreateFailed;
-            }
+            fail(kCreateFailed,
+                 local ? file.FailureText() : file.GetName() + ": not a plain file name");
+            continue;
+        }
+        if (!TakeRunOutput(pModule->GetParent(), file)) {
+            fail(kOverOutput, file.GetName());
             continue;
         }
         int written = 0;
@@ -167,11 +166,8 @@ int QVWritePositionData::WritePosition(QVPos* site, const std::string& identity)
         // The last text reaches the file only when it is closed.
         const bool closed = file.Close();
         if (written != 0 || !closed) {
-            const int failed = written == 0 && file.RenameFailed() ? kRenameFailed : kWriteFailed;
-            pModule->Error(failed, file.FailureText() + "\n", nullptr);
-            if (result == 0) {
-                result = failed;
-            }
+            fail(written == 0 && file.RenameFailed() ? kRenameFailed : kWriteFailed,
+                 file.FailureText());
         } else if (!file.KeptOwnerAndMode()) {
             pModule->Warning(kOwnerAndModeLost, file.GetName() + "\n", nullptr);
         }

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -191,26 +193,37 @@ TEST(QVModuleApplTest, SubmodulesDropTheirWarningCodesOnly) {
 TEST(QVModuleApplTest, OutputsAreThePlacesTheRunPutThemIn) {
     ScratchDir dir;
     std::unique_ptr<QVModuleAppl> root(NewRoot());
+    // Whether the run takes the output at path, once open; it goes unwritten.
+    const auto takes = [&root](const std::string& path) {
+        KTZOStrFile output(path);
+        output.Open();
+        return root->TakeOutput(output);
+    };
     KTZOStrFile report(dir.File("Taranto.txt"));
+    ASSERT_TRUE(report.Open());
     EXPECT_TRUE(root->TakeOutput(report));
-    ASSERT_TRUE(report.Open() && report.Write("report\n") && report.Close());
+    ASSERT_TRUE(report.Write("report\n") && report.Close());
     root->KeepOutput(report);
     ASSERT_EQ(::link(dir.File("Taranto.txt").c_str(), dir.File("Lecce.txt").c_str()), 0);
     ASSERT_EQ(::symlink("Taranto.txt", dir.File("link.txt").c_str()), 0);
-    EXPECT_TRUE(root->TakeOutput(KTZOStrFile(dir.File("Lecce.txt"))));
+    EXPECT_TRUE(takes(dir.File("Lecce.txt")));
     for (const std::string& path :
          {dir.File("Taranto.txt"), dir.Path().string() + "/./Taranto.txt", dir.File("link.txt")}) {
-        EXPECT_FALSE(root->TakeOutput(KTZOStrFile(path))) << path;
+        EXPECT_FALSE(takes(path)) << path;
     }
     // Another run's file there now: still a place this run wrote.
     const std::string other = dir.Write("other.txt", "another run's report\n");
     ASSERT_EQ(::rename(other.c_str(), dir.File("Taranto.txt").c_str()), 0);
-    EXPECT_FALSE(root->TakeOutput(KTZOStrFile(dir.File("Taranto.txt"))));
+    EXPECT_FALSE(takes(dir.File("Taranto.txt")));
     // A failed output puts nothing in place.
     KTZOStrFile failed(dir.File("missing/x.txt"));
     EXPECT_FALSE(failed.Open());
     root->KeepOutput(failed);
-    EXPECT_TRUE(root->TakeOutput(KTZOStrFile(dir.File("missing/x.txt"))));
+    EXPECT_TRUE(takes(dir.File("missing/x.txt")));
+    // None of the outputs taken and dropped left anything.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              3);
 }
 
 TEST(QVModuleApplTest, MessageTable) {
