@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DeviceNode.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 
@@ -200,13 +201,14 @@ TEST_F(QuorvelApplTest, PositionRunWithoutFileKeysSucceedsAndTouchesNoFile) {
 }
 
 TEST_F(QuorvelApplTest, PrintOutsThatCannotBeWrittenFailTheRun) {
-    ASSERT_EQ(access("/dev/full", W_OK), 0);
+    const std::string full = dir.File("full");
+    QUORVEL_MAKE_DEVICE_OR_SKIP(full, kFullDevice);
     dir.Write("quorvel.config", "string JPLEphemFilePath " + TestData("jpl_de405-2023.bin") + "\n");
     dir.Write("p.config", "int CalculationMode 0\n");
     // A full disk under the redirect; a file beside it shows the same run
     // succeeds where its print-outs can be written.
     const std::string printOuts = dir.File("print-outs.txt");
-    ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), "/dev/full");
+    ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), full.c_str());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "ERROR: Can't write the print-outs to standard output.\n");
     run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), printOuts.c_str());
@@ -279,10 +281,11 @@ TEST_F(QuorvelApplTest, EphemerisFailureEndsTheRun) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
     // Print-outs that could not be written are told on standard error after
     // this failure too.
-    ASSERT_EQ(access("/dev/full", W_OK), 0);
-    const ProgramRun full = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), "/dev/full");
-    EXPECT_EQ(full.status, 2);
-    EXPECT_EQ(full.output, "ERROR: Can't write the print-outs to standard output.\n");
+    const std::string full = dir.File("full");
+    QUORVEL_MAKE_DEVICE_OR_SKIP(full, kFullDevice);
+    const ProgramRun lost = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), full.c_str());
+    EXPECT_EQ(lost.status, 2);
+    EXPECT_EQ(lost.output, "ERROR: Can't write the print-outs to standard output.\n");
 }
 
 TEST_F(QuorvelApplTest, TraceOfAnOrbitThatCannotBeIntegratedIsAnIntegrationFailure) {

@@ -280,13 +280,15 @@ TEST(KTZFileTest, DescriptorPathsAreWrittenThroughTheDescriptor) {
     const std::string log = dir.Write("run.log", "earlier lines\n");
     const int appending = ::open(log.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(appending, 0);
+    // The folder of descriptors reached through a link, as /dev/fd is.
+    ASSERT_EQ(::symlink("/proc/self/fd", dir.File("fd").c_str()), 0);
     const std::string fd = std::to_string(appending);
-    ASSERT_EQ(::symlink(("/dev/fd/" + fd).c_str(), dir.File("report.txt").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.File("fd/" + fd).c_str(), dir.File("report.txt").c_str()), 0);
     struct stat before;
     ASSERT_EQ(::stat(log.c_str(), &before), 0);
     std::string expected = "earlier lines\n";
     for (const std::string& path :
-         {"/dev/fd/" + fd, "/proc/self/fd/" + fd, dir.File("report.txt")}) {
+         {dir.File("fd/" + fd), "/proc/self/fd/" + fd, dir.File("report.txt")}) {
         KTZOStrFile out(path);
         ASSERT_TRUE(out.Open()) << path;
         ASSERT_TRUE(out.Write("through " + path + "\n"));
