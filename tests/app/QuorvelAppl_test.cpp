@@ -71,16 +71,16 @@ TEST_F(QuorvelApplTest, WrongArgumentCountPrintsUsage) {
 
 TEST_F(QuorvelApplTest, MissingOrUnreadableDefaultFile) {
     const std::string expected =
-        std::string(kHeader) + kConfigError + " File quorvel.config not found\n";
+        std::string(kHeader) + kConfigError + " File quorvel.config not found\n quorvel.config: ";
     dir.Write("p.config", "int StartYear 2010\n");
     ProgramRun run = Run({"p.config"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(run.output, expected + "No such file or directory\n");
 
     std::filesystem::create_directory(dir.File("quorvel.config"));
     run = Run({"p.config"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(run.output, expected + "Is a directory\n");
 }
 
 TEST_F(QuorvelApplTest, EachConfigurationFaultGivesOneErrorLine) {
@@ -133,7 +133,9 @@ TEST_F(QuorvelApplTest, MissingProjectFile) {
     dir.Write("quorvel.config", "int StartYear 2010\n");
     const ProgramRun run = Run({"absent.config"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.output, std::string(kHeader) + kConfigError + " File absent.config not found\n");
+    EXPECT_EQ(run.output, std::string(kHeader) + kConfigError +
+                              " File absent.config not found\n"
+                              " absent.config: No such file or directory\n");
 }
 
 TEST_F(QuorvelApplTest, ReportInKeyOrderWithDerivedEndDate) {
@@ -259,7 +261,8 @@ TEST_F(QuorvelApplTest, FailingStarCatalogueStopsBeforeTheEventsFile) {
     EXPECT_TRUE(EndsWith(run.output,
                          "INFO: QVAstOrbReader Asteroid orbits file has been read. 3 records.\n"
                          "INFO: UpdatesNumber = 0\n"
-                         "ERROR: QVTychoReader Can't open star catalog file.\n"))
+                         "ERROR: QVTychoReader Can't open star catalog file.\n"
+                         " absent.bin: No such file or directory\n"))
         << run.output;
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
 }
