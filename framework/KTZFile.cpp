@@ -106,6 +106,22 @@ bool KTZFile::Open() {
     return true;
 }
 
+bool KTZFile::OpenRegularFile() {
+    if (IsOpen()) {
+        return false;
+    }
+    failure = 0;
+    struct stat status;
+    if (::stat(name.c_str(), &status) != 0) {
+        return Fail();
+    }
+    if (!S_ISREG(status.st_mode)) {
+        failure = S_ISDIR(status.st_mode) ? EISDIR : kNotRegularFile;
+        return Fail();
+    }
+    return Open();
+}
+
 bool KTZFile::OpenWhole() {
     KTZOutputTarget target = KTZOutputTarget::Resolve(name);
     int flags = O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC;
@@ -231,6 +247,9 @@ std::string KTZFile::FailureText() const {
 }
 
 std::string KTZFile::FailureText(const std::string& path, int error) {
+    if (error == kNotRegularFile) {
+        return path + ": not a regular file";
+    }
     return path + ": " + (error != 0 ? std::strerror(error) : "unknown error");
 }
 
@@ -279,11 +298,6 @@ bool KTZFile::StreamOk() {
 bool KTZFile::Exists() const {
     struct stat status;
     return ::stat(name.c_str(), &status) == 0;
-}
-
-bool KTZFile::IsRegularFile() const {
-    std::uint32_t mode = 0;
-    return GetMode(mode) && S_ISREG(mode);
 }
 
 bool KTZFile::GetDev(std::uint64_t& dev) const {

@@ -74,6 +74,11 @@ public:
     // failure flag set (also for a directory, and when the temporary file
     // cannot be created).
     bool Open();
+    // Open for a regular file only, which alone has a length to size a table
+    // from (a device or a pipe reports 0 whatever it holds, and a pipe without
+    // a writer would block the open): any other path fails unopened, with
+    // the reason of its stat, EISDIR for a directory, or "not a regular file".
+    bool OpenRegularFile();
     // False when not open; else closes (a failed close sets the failure flag)
     // and returns whether the close, its final flush included, succeeded and,
     // for an output, every write before it and its renaming into place (for
@@ -117,9 +122,6 @@ public:
     const std::string& GetName() const { return name; }
 
     bool Exists() const;
-    // True when the path is a regular file, which alone has a length to size
-    // a table from (a device or a pipe reports 0 whatever it holds).
-    bool IsRegularFile() const;
     bool GetDev(std::uint64_t& dev) const;
     bool GetIno(std::uint64_t& ino) const;
     bool GetMode(std::uint32_t& mode) const;
@@ -159,6 +161,10 @@ private:
     void DropWorkFile();
     // Fails the stream, keeping errno as the failure's reason; false.
     bool Fail();
+
+    // The failure of OpenRegularFile for a path that is neither a regular
+    // file nor a directory, which has no errno of its own.
+    static constexpr int kNotRegularFile = -1;
 
     const std::string name;
     const int openMode;

@@ -67,7 +67,7 @@ bool KTZReadConfig::SplitLine(const std::string& line, std::string& type, std::s
 
 int KTZReadConfig::Read(KTZConfig& config) {
     if (!pFile->Open()) {
-        return Fail(KTZModuleConfigReader::kFileNotFound, " not found");
+        return Fail(KTZModuleConfigReader::kFileNotFound, " not found\n " + pFile->FailureText());
     }
     std::string line;
     std::int64_t lineNumber = 0;

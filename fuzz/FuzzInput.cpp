@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -28,17 +29,21 @@ NullBuffer gNullBuffer;
 
 }  // namespace
 
+std::string TemporaryTemplate(const char* prefix) {
+  return (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+}
+
 std::string WriteInput(const uint8_t* data, size_t size) {
   // One file per process, unlinked at once and reached through its
-  // descriptor: nothing is left in /tmp, however the process ends.
+  // descriptor: nothing is left behind, however the process ends.
   static const int fd = [] {
-    char name[] = "/tmp/quorvel-fuzz-XXXXXX";
-    const int created = mkstemp(name);
+    std::string name = TemporaryTemplate("quorvel-fuzz");
+    const int created = mkstemp(name.data());
     if (created < 0) {
-      std::perror(name);
+      std::perror(name.c_str());
       std::abort();
     }
-    unlink(name);
+    unlink(name.c_str());
     return created;
   }();
   static const std::string path = "/proc/self/fd/" + std::to_string(fd);

@@ -15,6 +15,10 @@ class QVModuleAppl;
 
 namespace fuzz {
 
+// A mkstemp/mkdtemp template for a name beginning with prefix in the system
+// temporary directory (TMPDIR, else /tmp).
+std::string TemporaryTemplate(const char* prefix);
+
 // Writes the bytes to this process's temporary file (overwritten on each call,
 // already unlinked, so never left behind) and returns a path that opens it.
 std::string WriteInput(const uint8_t* data, size_t size);

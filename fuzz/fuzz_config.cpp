@@ -28,10 +28,10 @@ void RemoveWorkDirectory() {
 }
 
 void MakeWorkDirectory() {
-    char name[] = "/tmp/quorvel-fuzz-config-XXXXXX";
+    std::string name = fuzz::TemporaryTemplate("quorvel-fuzz-config");
     gCallerDir = open(".", O_RDONLY | O_DIRECTORY);
-    if (mkdtemp(name) == nullptr || gCallerDir < 0) {
-        std::perror(name);
+    if (mkdtemp(name.data()) == nullptr || gCallerDir < 0) {
+        std::perror(name.c_str());
         std::abort();
     }
     gWorkDir = name;

@@ -39,10 +39,9 @@ QVAstOrbReader::~QVAstOrbReader()
 
 int QVAstOrbReader::Read(QVData* data)
 {
-    // The table is sized from the file's length, which only a regular file
-    // has (and a pipe would block the open).
-    if (!IsRegularFile() || !Open()) {
-        Module->Error(M::kCantOpen, "", nullptr);
+    // The table is sized from the file's length.
+    if (!OpenRegularFile()) {
+        Module->Error(M::kCantOpen, FailureText() + "\n", nullptr);
         return M::kCantOpen;
     }
     std::int64_t records = 0;

@@ -34,7 +34,7 @@ int QVReadSitesData::Read(QVData* data)
     using M = QVModuleSitesDataReader;
     QVPosData* sites = data->GetPosData();
     if (!pFile->Open()) {
-        pModule->Error(M::kCantOpen, "", nullptr);
+        pModule->Error(M::kCantOpen, pFile->FailureText() + "\n", nullptr);
         return M::kCantOpen;
     }
     pModule->Info(M::kStart, "", nullptr);

@@ -28,7 +28,7 @@ int QVReadUpdatesData::Read(QVData* data)
     using M = QVModuleUpdatesDataReader;
     QVUpdateData* updates = data->GetUpdateData();
     if (!pFile->Open()) {
-        pModule->Error(M::kCantOpen, "", nullptr);
+        pModule->Error(M::kCantOpen, pFile->FailureText() + "\n", nullptr);
         return M::kCantOpen;
     }
     pModule->Info(M::kStart, "", nullptr);

@@ -97,10 +97,9 @@ int QVTychoReader::ReadOneStar(QVData* data)
 int QVTychoReader::ReadCatalogue(QVData* data)
 {
     using M = QVModuleTychoReader;
-    // The table is sized from the file's length, which only a regular file
-    // has (and a pipe would block the open).
-    if (!IsRegularFile() || !Open()) {
-        pModule->Error(M::kCantOpen, "", nullptr);
+    // The table is sized from the file's length.
+    if (!OpenRegularFile()) {
+        pModule->Error(M::kCantOpen, FailureText() + "\n", nullptr);
         return M::kCantOpen;
     }
     std::uint64_t records = 0;

@@ -51,7 +51,7 @@ int QVReadEventData::Read(QVData* data)
 {
     QVEventData* events = data->GetEventData();
     if (!pFile->Open()) {
-        pModule->Error(kOpenFailed, "", nullptr);
+        pModule->Error(kOpenFailed, pFile->FailureText() + "\n", nullptr);
         return kOpenFailed;
     }
     if (!pFile->GetSize(bytesLeft)) {

@@ -34,16 +34,17 @@ if compgen -G "$top/fuzz/fuzz_*.cpp" > /dev/null; then
     name=$(basename "$src" .cpp)
     seeds="$top/fuzz/corpus/${name#fuzz_}"
     # Run as the README's recipe runs: from the work directory with a
-    # relative corpus; the target must leave nothing behind in /tmp.
+    # relative corpus. The target's temporary directory is a folder of its
+    # own, which it must leave empty; /tmp is shared with other programs,
+    # whose files come and go while it is looked at.
     work=$(mktemp -d)
-    mkdir "$work/corpus"
+    mkdir "$work/corpus" "$work/tmp"
     args=(corpus)
     [ -d "$seeds" ] && args+=("$seeds")
-    before=$(find /tmp -maxdepth 1 -name 'quorvel-fuzz*' | wc -l)
-    (cd "$work" && "$dir/$name" -runs=20000 -max_len=65536 "${args[@]}") > "$work.log" 2>&1 || {
-      tail -40 "$work.log"; echo "fuzz smoke run failed: $name"; exit 1; }
-    after=$(find /tmp -maxdepth 1 -name 'quorvel-fuzz*' | wc -l)
-    [ "$after" -le "$before" ] || { echo "fuzz smoke run: $name left files in /tmp"; exit 1; }
+    (cd "$work" && TMPDIR="$work/tmp" "$dir/$name" -runs=20000 -max_len=65536 "${args[@]}") \
+      > "$work.log" 2>&1 || { tail -40 "$work.log"; echo "fuzz smoke run failed: $name"; exit 1; }
+    [ -z "$(ls -A "$work/tmp")" ] || {
+      ls -A "$work/tmp"; echo "fuzz smoke run: $name left files in its temporary directory"; exit 1; }
     rm -rf "$work" "$work.log"
     passed=$((passed + 1))
   done

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EphemerisData.h"
+#include "KTZFile.h"
 
 namespace ktz {
 namespace ktzastrodata {
@@ -26,16 +27,16 @@ const char* const kNotPositiveText = "a constant that is not a positive number";
 const char* const kPositiveConstants[] = {"AU",  "EMRAT", "GMS", "GM1", "GM2", "GMB",
                                           "GM4", "GM5",   "GM6", "GM7", "GM8", "GM9"};
 
-// The words of OpenFailure for each refusal of the file; error: the errno of
-// a failed read.
-std::string RefusalText(EphemerisRefusal refusal, int error)
+// The words of OpenFailure for each refusal of the file at path; error: the
+// errno of a failed open or read, told with the path as for any other file.
+std::string RefusalText(EphemerisRefusal refusal, const std::string& path, int error)
 {
     switch (refusal) {
     case EphemerisRefusal::kNone: break;
-    case EphemerisRefusal::kCannotOpen: return "the file cannot be opened";
+    case EphemerisRefusal::kCannotOpen:
+    case EphemerisRefusal::kReadFailed: return ktzlib::KTZFile::FailureText(path, error);
     case EphemerisRefusal::kNoMemory: return "not enough memory";
     case EphemerisRefusal::kCutShort: return "the file ends before its header or records do";
-    case EphemerisRefusal::kReadFailed: return std::strerror(error);
     case EphemerisRefusal::kNotAHeader: return "not an ephemeris header";
     case EphemerisRefusal::kTooManyConstants:
         return "more than " + std::to_string(kMaxConstants) + " constants";
@@ -73,7 +74,7 @@ int KTZJPLEph::Open(const std::string& path)
     std::vector<double> values(kMaxConstants, 0.0);
     EphemerisRefusal refusal = EphemerisRefusal::kNone;
     pData = OpenEphemerisFile(path.c_str(), names.data(), values.data(), &refusal);
-    openFailure = RefusalText(refusal, errno);
+    openFailure = RefusalText(refusal, path, errno);
     if (!pData)
         return kOpenFailed;
 

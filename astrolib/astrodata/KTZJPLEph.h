@@ -49,7 +49,8 @@ public:
     int Open(const std::string& path);
 
     // Why the last Open did not return kOpenOk, in words for its user
-    // (such as "more than 400 constants"); empty after a success.
+    // (such as "more than 400 constants", or "<path>: <the system's reason>"
+    // when the file cannot be opened or read); empty after a success.
     const std::string& OpenFailure() const { return openFailure; }
 
     // Value of a header constant (name without trailing blanks).

@@ -149,7 +149,7 @@ TEST(DamagedEphemerisTest, RefusedFileNamesTheReason) {
     refusals.push_back({b, "not an ephemeris header"});
     refusals.push_back({std::vector<char>(good.begin(), good.end() - 100),
                         "the file ends before its header or records do"});
-    refusals.push_back({{}, "the file cannot be opened"});
+    refusals.push_back({{}, "de405.bin: No such file or directory"});
 
     const auto expectRefused = [&dir](const std::string& reason) {
         SCOPED_TRACE(reason);
@@ -168,7 +168,7 @@ TEST(DamagedEphemerisTest, RefusedFileNamesTheReason) {
 
     std::filesystem::remove(dir.File("de405.bin"));
     std::filesystem::create_directory(dir.File("de405.bin"));
-    expectRefused("Is a directory");
+    expectRefused("de405.bin: Is a directory");
     std::filesystem::remove(dir.File("de405.bin"));
     std::filesystem::create_symlink("/proc/self/mem", dir.File("de405.bin"));
     errno = 0;
@@ -176,7 +176,7 @@ TEST(DamagedEphemerisTest, RefusedFileNamesTheReason) {
     if (errno != EIO) {
         GTEST_SKIP() << "no read of /proc/self/mem at address 0 fails with EIO here";
     }
-    expectRefused("Input/output error");
+    expectRefused("de405.bin: Input/output error");
 }
 
 }  // namespace

@@ -378,7 +378,8 @@ TEST_F(EventsFileTest, FilesThatCannotBeOpenedOrWrittenFail)
 
     QVData none;
     EXPECT_EQ(Read(none, Path("missing.bin")), 1);
-    EXPECT_EQ(log, "ERROR: QVModuleEventDataReader Can't open events file.\n");
+    EXPECT_EQ(log, "ERROR: QVModuleEventDataReader Can't open events file.\n " +
+                       Path("missing.bin") + ": No such file or directory\n");
     EXPECT_EQ(none.GetEventData()->Count, 0u);
 
     // A device that takes no data: the stream fails once its buffer is

@@ -611,13 +611,15 @@ TEST_F(OutputFilesTest, AnEventsFileThatCannotBeCreatedIsFoundAtOnce) {
 
 // An events file written to standard output goes through the run's own
 // descriptor: a log opened for appending keeps its earlier lines, and the
-// print-outs before the events stay before them. The run is the ordinary
-// user's, who could not replace the machine's /dev/stdout were it to try.
+// print-outs before the events stay before them. Standard output is named
+// by a link of the scratch folder, as /dev/stdout is one; the run is the
+// ordinary user's.
 TEST_F(OutputFilesTest, EventsToStandardOutputKeepWhatTheLogHeld) {
     QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     const std::string earlier(8000, 'e');
     ASSERT_EQ(::chmod(dir.Write("run.log", earlier + "\n").c_str(), 0666), 0);
-    dir.Write("p.config", std::string(kPositionRun) + "string OutputEventsFilePath /dev/stdout\n");
+    ASSERT_EQ(::symlink("/proc/self/fd/1", dir.File("stdout").c_str()), 0);
+    dir.Write("p.config", std::string(kPositionRun) + "string OutputEventsFilePath stdout\n");
     if (!ReadyForOrdinaryUser()) {
         GTEST_SKIP() << "the ordinary user cannot run the program in " << dir.Path();
     }
@@ -632,7 +634,7 @@ TEST_F(OutputFilesTest, EventsToStandardOutputKeepWhatTheLogHeld) {
     EXPECT_LT(log.find("Parameter OutputEventsFilePath"), at);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"astorb.dat", "de405.bin", "leona.bin",
                                                    "p.config", "quorvel", "quorvel.config",
-                                                   "run.log", "stars.dat"}));
+                                                   "run.log", "stars.dat", "stdout"}));
 }
 
 // Every output reaches the disk before it is renamed into place, and the

@@ -310,7 +310,8 @@ TEST_F(QVCalcPositionRunTest, NoEventsAndNoEphemeris)
     EXPECT_EQ(run(kEphemerisExcerpt, false, out), 0);
     EXPECT_EQ(out, "");
     EXPECT_EQ(run(dir->File("missing.bin"), true, out), 11);
-    EXPECT_EQ(out, "ERROR: QVCalc Init jpl file.\n the file cannot be opened\n");
+    EXPECT_EQ(out, "ERROR: QVCalc Init jpl file.\n " + dir->File("missing.bin") +
+                       ": No such file or directory\n");
 }
 
 // One run of position mode over copies of the real event changed by

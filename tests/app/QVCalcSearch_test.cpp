@@ -95,7 +95,8 @@ TEST_F(QVCalcSearchTest, EphemerisThatCannotBeOpened)
     appl.JPLEphemFilePath = "/nonexistent/unxp2000.405";
     int result = 0;
     EXPECT_EQ("INFO: QVCalc Start calculation.\n"
-              "ERROR: QVCalc Init jpl file.\n the file cannot be opened\n",
+              "ERROR: QVCalc Init jpl file.\n"
+              " /nonexistent/unxp2000.405: No such file or directory\n",
               Run(result));
     EXPECT_EQ(11, result);
     EXPECT_EQ(nullptr, Calc().Ephemeris);

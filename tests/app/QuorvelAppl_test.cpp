@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DeviceNode.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 
@@ -70,16 +71,16 @@ TEST_F(QuorvelApplTest, WrongArgumentCountPrintsUsage) {
 
 TEST_F(QuorvelApplTest, MissingOrUnreadableDefaultFile) {
     const std::string expected =
-        std::string(kHeader) + kConfigError + " File quorvel.config not found\n";
+        std::string(kHeader) + kConfigError + " File quorvel.config not found\n quorvel.config: ";
     dir.Write("p.config", "int StartYear 2010\n");
     ProgramRun run = Run({"p.config"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(run.output, expected + "No such file or directory\n");
 
     std::filesystem::create_directory(dir.File("quorvel.config"));
     run = Run({"p.config"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(run.output, expected + "Is a directory\n");
 }
 
 TEST_F(QuorvelApplTest, EachConfigurationFaultGivesOneErrorLine) {
@@ -132,7 +133,9 @@ TEST_F(QuorvelApplTest, MissingProjectFile) {
     dir.Write("quorvel.config", "int StartYear 2010\n");
     const ProgramRun run = Run({"absent.config"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.output, std::string(kHeader) + kConfigError + " File absent.config not found\n");
+    EXPECT_EQ(run.output, std::string(kHeader) + kConfigError +
+                              " File absent.config not found\n"
+                              " absent.config: No such file or directory\n");
 }
 
 TEST_F(QuorvelApplTest, ReportInKeyOrderWithDerivedEndDate) {
@@ -200,13 +203,14 @@ TEST_F(QuorvelApplTest, PositionRunWithoutFileKeysSucceedsAndTouchesNoFile) {
 }
 
 TEST_F(QuorvelApplTest, PrintOutsThatCannotBeWrittenFailTheRun) {
-    ASSERT_EQ(access("/dev/full", W_OK), 0);
+    const std::string full = dir.File("full");
+    QUORVEL_MAKE_DEVICE_OR_SKIP(full, kFullDevice);
     dir.Write("quorvel.config", "string JPLEphemFilePath " + TestData("jpl_de405-2023.bin") + "\n");
     dir.Write("p.config", "int CalculationMode 0\n");
     // A full disk under the redirect; a file beside it shows the same run
     // succeeds where its print-outs can be written.
     const std::string printOuts = dir.File("print-outs.txt");
-    ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), "/dev/full");
+    ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), full.c_str());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "ERROR: Can't write the print-outs to standard output.\n");
     run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), printOuts.c_str());
@@ -257,7 +261,8 @@ TEST_F(QuorvelApplTest, FailingStarCatalogueStopsBeforeTheEventsFile) {
     EXPECT_TRUE(EndsWith(run.output,
                          "INFO: QVAstOrbReader Asteroid orbits file has been read. 3 records.\n"
                          "INFO: UpdatesNumber = 0\n"
-                         "ERROR: QVTychoReader Can't open star catalog file.\n"))
+                         "ERROR: QVTychoReader Can't open star catalog file.\n"
+                         " absent.bin: No such file or directory\n"))
         << run.output;
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
 }
@@ -279,10 +284,11 @@ TEST_F(QuorvelApplTest, EphemerisFailureEndsTheRun) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
     // Print-outs that could not be written are told on standard error after
     // this failure too.
-    ASSERT_EQ(access("/dev/full", W_OK), 0);
-    const ProgramRun full = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), "/dev/full");
-    EXPECT_EQ(full.status, 2);
-    EXPECT_EQ(full.output, "ERROR: Can't write the print-outs to standard output.\n");
+    const std::string full = dir.File("full");
+    QUORVEL_MAKE_DEVICE_OR_SKIP(full, kFullDevice);
+    const ProgramRun lost = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), full.c_str());
+    EXPECT_EQ(lost.status, 2);
+    EXPECT_EQ(lost.output, "ERROR: Can't write the print-outs to standard output.\n");
 }
 
 TEST_F(QuorvelApplTest, TraceOfAnOrbitThatCannotBeIntegratedIsAnIntegrationFailure) {

@@ -1,4 +1,4 @@
-// Inputs that cannot be read end the run with their reader's error and status
+// Inputs that cannot be opened or read end the run with their reader's error and status
 // 2 before anything is written, the earlier events file left as it was: a read
 // that fails at the start or in the middle of a file, a line beyond the
 // readers' bound, and an orbit file or star catalogue (read by the count their
@@ -25,6 +25,9 @@ const std::string kOrbitsError = "ERROR: QVAstOrbReader Read error.\n";
 const std::string kStarsError = "ERROR: QVTychoReader Read error: File ";
 const std::string kOrbitsCantOpen = "ERROR: QVAstOrbReader Can't open asteroid orbits file.\n";
 const std::string kStarsCantOpen = "ERROR: QVTychoReader Can't open star catalog file.\n";
+const std::string kSitesCantOpen = "ERROR: QVModuleSitesDataReader Can't open sites file.\n";
+const std::string kUpdatesCantOpen = "ERROR: QVModuleUpdatesDataReader Can't open updates file.\n";
+const std::string kEventsCantOpen = "ERROR: QVModuleEventDataReader Can't open events file.\n";
 
 const std::string kSiteLine = "A a 1 1 10 50 100 12 0 0 0 0 0 0\n";
 const std::string kUpdateLine = "1 59800 1 2 3 4 0.1 2.7 0.5 0.2 45\n";
@@ -32,6 +35,7 @@ const char kSites[] = "SitesFilePath";
 const char kUpdates[] = "UpdatesFilePath";
 const char kOrbitFile[] = "AstOrbFilePath";
 const char kStars[] = "StarCatalogFilePath";
+const char kEvents[] = "InputEventsFilePath";
 
 // The longest line the readers take; a comment line of that length.
 const std::size_t kLongestLine = 64 * 1024;
@@ -82,7 +86,13 @@ protected:
             dir.Path().string(), nullptr, inChild);
     }
 
-    // The run failed with the error text, and the earlier events file stays.
+    // The error line of an input that cannot be opened, and the line of its
+// path and the reason.
+std::string CantOpen(const std::string& error, const std::string& path, const char* reason) {
+    return error + " " + path + ": " + reason + "\n";
+}
+
+// The run failed with the error text, and the earlier events file stays.
     void ExpectRefused(const ProgramRun& run, const std::string& error, const std::string& what) {
         EXPECT_EQ(2, run.status) << what << run.output;
         EXPECT_NE(std::string::npos, run.output.find(error)) << what << run.output;
@@ -106,6 +116,37 @@ TEST_F(UnreadableInputsTest, ReadableInputsRunWell) {
     const ProgramRun run = Run(kSites, "sites.txt");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_NE(earlier, dir.Read("out.bin"));
+}
+
+// Each input that cannot be opened is named, with the system's reason, on the
+// line after its reader's error. The events file is read by a position run.
+TEST_F(UnreadableInputsTest, InputThatCannotBeOpenedIsNamedWithTheReason) {
+    ASSERT_EQ(0, ::mkdir(dir.File("adir").c_str(), 0755));
+    struct Input {
+        const char* key;
+        std::string error;
+    } inputs[] = {
+        {kSites, kSitesCantOpen},   {kUpdates, kUpdatesCantOpen}, {kOrbitFile, kOrbitsCantOpen},
+        {kStars, kStarsCantOpen},   {kEvents, kEventsCantOpen},
+    };
+    const struct {
+        const char* path;
+        const char* reason;
+    } paths[] = {
+        {"missing/x.dat", "No such file or directory"},
+        {"absent.dat", "No such file or directory"},
+        {"adir", "Is a directory"},
+        {"adir/", "Is a directory"},
+    };
+    for (const Input& input : inputs) {
+        for (const auto& p : paths) {
+            const std::string project =
+                std::string(input.key == kEvents ? "int CalculationMode 0\n" : "") + "string " +
+                input.key + " " + p.path + "\n";
+            const ProgramRun run = Run(nullptr, dir.Write("p.config", project));
+            ExpectRefused(run, CantOpen(input.error, p.path, p.reason), project);
+        }
+    }
 }
 
 TEST_F(UnreadableInputsTest, ReadErrorAtTheFirstRead) {
@@ -190,8 +231,11 @@ TEST_F(UnreadableInputsTest, LineBeyondTheBoundIsRefusedWithItsFileAndNumber) {
 TEST_F(UnreadableInputsTest, OrbitFileOrCatalogueThatIsNoRegularFile) {
     // A limit on the run, should it read on without end.
     auto expectRefused = [this](const std::string& path) {
-        ExpectRefused(Run(kOrbitFile, path, "", "timeout 60"), kOrbitsCantOpen, path);
-        ExpectRefused(Run(kStars, path, "", "timeout 60"), kStarsCantOpen, path);
+        const char* reason = "not a regular file";
+        ExpectRefused(Run(kOrbitFile, path, "", "timeout 60"),
+                      CantOpen(kOrbitsCantOpen, path, reason), path);
+        ExpectRefused(Run(kStars, path, "", "timeout 60"), CantOpen(kStarsCantOpen, path, reason),
+                      path);
     };
     ASSERT_EQ(0, ::mkfifo(dir.File("fifo").c_str(), 0600));
     expectRefused(dir.File("fifo"));

@@ -324,7 +324,8 @@ TEST(KTZJPLEph, RefusesDamagedFiles)
     }
     KTZJPLEph missing;
     EXPECT_EQ(missing.Open(QUORVEL_BINARY_DIR "/no-such-ephemeris.bin"), 1);
-    EXPECT_EQ(missing.OpenFailure(), "the file cannot be opened");
+    EXPECT_EQ(missing.OpenFailure(),
+              QUORVEL_BINARY_DIR "/no-such-ephemeris.bin: No such file or directory");
 }
 
 TEST(KTZJPLEph, RecordWithCoefficientsThatAreNotNumbersIsRefused)

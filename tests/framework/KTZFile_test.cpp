@@ -280,13 +280,15 @@ TEST(KTZFileTest, DescriptorPathsAreWrittenThroughTheDescriptor) {
     const std::string log = dir.Write("run.log", "earlier lines\n");
     const int appending = ::open(log.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(appending, 0);
+    // The folder of descriptors reached through a link, as /dev/fd is.
+    ASSERT_EQ(::symlink("/proc/self/fd", dir.File("fd").c_str()), 0);
     const std::string fd = std::to_string(appending);
-    ASSERT_EQ(::symlink(("/dev/fd/" + fd).c_str(), dir.File("report.txt").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.File("fd/" + fd).c_str(), dir.File("report.txt").c_str()), 0);
     struct stat before;
     ASSERT_EQ(::stat(log.c_str(), &before), 0);
     std::string expected = "earlier lines\n";
     for (const std::string& path :
-         {"/dev/fd/" + fd, "/proc/self/fd/" + fd, dir.File("report.txt")}) {
+         {dir.File("fd/" + fd), "/proc/self/fd/" + fd, dir.File("report.txt")}) {
         KTZOStrFile out(path);
         ASSERT_TRUE(out.Open()) << path;
         ASSERT_TRUE(out.Write("through " + path + "\n"));
@@ -336,6 +338,65 @@ TEST(KTZFileTest, DescriptorPathsAreWrittenThroughTheDescriptor) {
 // and ends 0400; a read-only file of its own, or a file of root's in its own
 // directory, is refused and stays as it was. Root's open writes a read-only
 // file, which then keeps its mode.
+// An input that cannot be opened tells why, for its reader's error line:
+// the open's reason, or for a file that must be regular, its stat's or
+// "not a regular file" (a pipe without a writer is not waited for).
+TEST(KTZFileTest, InputsThatCannotBeOpenedTellTheReason) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+        bool plainOpenTried;  // false where a plain open would block
+    } cases[] = {
+        {dir.File("missing.txt"), "No such file or directory", true},
+        {dir.File("missing/x.txt"), "No such file or directory", true},
+        {dir.Write("file", "") + "/x.txt", "Not a directory", true},
+        {dir.Path().string(), "Is a directory", true},
+        {dir.File("fifo"), "not a regular file", false},
+    };
+    for (const auto& c : cases) {
+        KTZIStrFile regular(c.path);
+        EXPECT_FALSE(regular.OpenRegularFile()) << c.path;
+        EXPECT_FALSE(regular.IsOpen()) << c.path;
+        EXPECT_EQ(regular.FailureText(), c.path + ": " + c.reason);
+        if (c.plainOpenTried) {
+            KTZIBinFile plain(c.path);
+            EXPECT_FALSE(plain.Open()) << c.path;
+            EXPECT_EQ(plain.FailureText(), c.path + ": " + c.reason);
+        }
+    }
+    KTZIStrFile regular(dir.Write("lines.txt", "line\n"));
+    EXPECT_TRUE(regular.OpenRegularFile()) << regular.FailureText();
+
+    // What root may read, the ordinary user may not: the file's mode, and a
+    // directory on its path that it may not search.
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
+    const std::string unreadable = dir.Write("unreadable.txt", "secret\n");
+    ASSERT_EQ(::chmod(unreadable.c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(dir.File("closed").c_str(), 0700), 0);
+    const std::string hidden = dir.Write("closed/hidden.txt", "secret\n");
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    EXPECT_EQ(RunAsOrdinaryUser([&] {
+                  KTZIStrFile plain(unreadable);
+                  KTZIStrFile regular(unreadable);
+                  KTZIStrFile beyond(hidden);
+                  const std::string denied = ": Permission denied";
+                  if (plain.Open() || plain.FailureText() != unreadable + denied) return 1;
+                  if (regular.OpenRegularFile() || regular.FailureText() != unreadable + denied)
+                      return 2;
+                  if (beyond.OpenRegularFile() || beyond.FailureText() != hidden + denied) return 3;
+                  return 0;
+              }),
+              0);
+
+    QUORVEL_MAKE_DEVICE_OR_SKIP(dir.File("zero"), kZeroDevice);
+    KTZIBinFile device(dir.File("zero"));
+    EXPECT_FALSE(device.OpenRegularFile());
+    EXPECT_EQ(device.FailureText(), dir.File("zero") + ": not a regular file");
+    EXPECT_TRUE(device.Open());
+}
+
 TEST(KTZFileTest, PermissionsAreThoseOfAPlainOpen) {
     QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     ScratchDir dir;

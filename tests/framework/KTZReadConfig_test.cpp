@@ -194,13 +194,21 @@ TEST_F(KTZReadConfigTest, EmptyFileReadsNothing) {
 }
 
 TEST_F(KTZReadConfigTest, MissingFileOrDirectoryCannotBeOpened) {
-    for (const std::string& path : {dir.File("absent.config"), dir.Path().string()}) {
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {dir.File("absent.config"), "No such file or directory"},
+        {dir.Path().string(), "Is a directory"},
+    };
+    for (const auto& c : cases) {
         TestConfig config;
-        KTZReadConfig reader(&sub, path);
+        KTZReadConfig reader(&sub, c.path);
         testing::internal::CaptureStdout();
         EXPECT_EQ(reader.Read(config), 6);
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "ERROR: KTZModuleConfigReader  File " + path + " not found\n");
+                  "ERROR: KTZModuleConfigReader  File " + c.path + " not found\n " + c.path +
+                      ": " + c.reason + "\n");
     }
 }
 

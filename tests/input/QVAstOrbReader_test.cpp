@@ -361,7 +361,9 @@ TEST_F(QVAstOrbReaderTest, FullTableAndMissingFile)
 
     QVData missing;
     EXPECT_EQ(1, ReadFile(dir.File("missing.dat"), missing));
-    EXPECT_EQ("ERROR: QVAstOrbReader Can't open asteroid orbits file.\n", output);
+    EXPECT_EQ("ERROR: QVAstOrbReader Can't open asteroid orbits file.\n " +
+                  dir.File("missing.dat") + ": No such file or directory\n",
+              output);
     EXPECT_EQ(nullptr, missing.AstOrbData);
 }
 

@@ -194,7 +194,9 @@ TEST_F(QVReadSitesDataTest, EmptyCommentOnlyAndMissingFiles)
 
     QVData missing;
     EXPECT_EQ(1, ReadFile(dir.File("missing.txt"), missing));
-    EXPECT_EQ("ERROR: QVModuleSitesDataReader Can't open sites file.\n", output);
+    EXPECT_EQ("ERROR: QVModuleSitesDataReader Can't open sites file.\n " +
+                  dir.File("missing.txt") + ": No such file or directory\n",
+              output);
     ASSERT_NE(nullptr, missing.PosData);
     EXPECT_EQ(nullptr, missing.PosData->Head);
 }

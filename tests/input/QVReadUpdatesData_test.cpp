@@ -141,7 +141,9 @@ TEST_F(QVReadUpdatesDataTest, EmptyAndMissingFiles)
     EXPECT_EQ(nullptr, data.UpdateData->Head);
 
     EXPECT_EQ(1, ReadFile(dir.File("missing.txt")));
-    EXPECT_EQ("ERROR: QVModuleUpdatesDataReader Can't open updates file.\n", output);
+    EXPECT_EQ("ERROR: QVModuleUpdatesDataReader Can't open updates file.\n " +
+                  dir.File("missing.txt") + ": No such file or directory\n",
+              output);
     ASSERT_NE(nullptr, data.UpdateData);
     EXPECT_EQ(nullptr, data.UpdateData->Head);
 }

@@ -145,7 +145,9 @@ TEST_F(QVTychoReaderTest, FileSizesAndMissingFile)
 
     QVData missing;
     EXPECT_EQ(1, ReadFile(dir.File("missing.dat"), missing));
-    EXPECT_EQ("ERROR: QVTychoReader Can't open star catalog file.\n", output);
+    EXPECT_EQ("ERROR: QVTychoReader Can't open star catalog file.\n " +
+                  dir.File("missing.dat") + ": No such file or directory\n",
+              output);
     EXPECT_EQ(nullptr, missing.StarData);
 }
 

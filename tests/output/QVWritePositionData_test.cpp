@@ -289,7 +289,7 @@ TEST_F(WritePositionDataTest, UnsafeSiteNamesAreRefused)
 {
     for (const std::string& name :
          {std::string(""), std::string("."), std::string(".."), std::string("../escaped"),
-          std::string("sub/x"), std::string("/tmp/abs"), std::string("nul\0x", 5)}) {
+          std::string("sub/x"), scratch + "/abs", std::string("nul\0x", 5)}) {
         QVData data;
         LoadSite(data, FixtureEvents(), name);
         EXPECT_EQ(WriteAll(data), 3) << name;
@@ -301,7 +301,7 @@ TEST_F(WritePositionDataTest, UnsafeSiteNamesAreRefused)
     }
     EXPECT_EQ(Listing("."), "");
     EXPECT_EQ(Listing(".."), "work ");
-    EXPECT_FALSE(FileExists("/tmp/abs.txt"));
+    EXPECT_FALSE(FileExists(scratch + "/abs.txt"));
 }
 
 // A failed file does not stop the others, and the first failure stays the

@@ -19,7 +19,8 @@ struct ProgramRun {
 
 // Runs program with args (argv[0] is program as given) in the working
 // directory dir; standard error is left alone. With outputPath, standard
-// output goes to that file (such as /dev/full) and standard error is taken.
+// output goes to that file (such as a full device's node) and standard error
+// is taken.
 // inChild, when given, is called in the child before the program starts.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                              const std::string& dir, const char* outputPath = nullptr,
