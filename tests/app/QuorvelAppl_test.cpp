@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FileSizeLimit.h"
 #include "support/RunProgram.h"
 #include "support/SampleRun.h"
 #include "support/ScratchDir.h"
@@ -311,12 +312,26 @@ TEST_F(QuorvelApplTest, EphemerisFailureEndsTheRun) {
         EndsWith(run.output, "ERROR: The planetary ephemeris cannot serve this run, code 5.\n"))
         << run.output;
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
-    // Print-outs that could not be written are told on standard error after
-    // this failure too.
+    // Print-outs that could not be written are told on standard error: a
+    // standard output that refuses them all ends the run at its first line,
     ASSERT_EQ(access("/dev/full", W_OK), 0);
     const ProgramRun full = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), "/dev/full");
     EXPECT_EQ(full.status, 2);
     EXPECT_EQ(full.output, "ERROR: Can't write the print-outs to standard output.\n");
+    // and one that takes every print-out before the failure's line and
+    // refuses that line alone (a file-size limit inside it) loses only that.
+    const std::size_t failure = run.output.rfind("ERROR: The planetary ephemeris");
+    ASSERT_NE(failure, std::string::npos);
+    const rlim_t limit = failure + 10;
+    ProgramRun cut;
+    {
+        const ScopedFileSizeLimit limited(limit);
+        cut = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(),
+                         dir.File("print-outs.txt").c_str());
+    }
+    EXPECT_EQ(cut.status, 2);
+    EXPECT_EQ(cut.output, "ERROR: Can't write the print-outs to standard output.\n");
+    EXPECT_EQ(dir.Read("print-outs.txt"), run.output.substr(0, limit));
 }
 
 TEST_F(QuorvelApplTest, TraceOfAnOrbitThatCannotBeIntegratedIsAnIntegrationFailure) {
