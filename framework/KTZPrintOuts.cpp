@@ -1,16 +1,22 @@
 #include "KTZPrintOuts.h"
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <iostream>
 
 namespace ktz {
 namespace ktzlib {
 
+KTZPrintOutStream::KTZPrintOutStream()
+    : buffer(STDOUT_FILENO), saved(std::cout.rdbuf(&buffer)) {}
+
+// The buffer, going after this, flushes what is left.
+KTZPrintOutStream::~KTZPrintOutStream() { std::cout.rdbuf(saved); }
+
 bool PrintOutsFlushed() {
-    // Standard output is synchronised with the C stream: its failure may
-    // show on either.
+    // Nothing prints through the C stream: std::cout alone holds the print-outs.
     std::cout.flush();
-    return !std::cout.fail() && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    return !std::cout.fail();
 }
 
 void FlushPrintOuts() {

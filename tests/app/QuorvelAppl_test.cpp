@@ -1,16 +1,20 @@
 // The program as a whole: command line, start-up output, configuration
 // errors and exit statuses, each run in a fresh working directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/DeviceNode.h"
+#include "support/FileSizeLimit.h"
 #include "support/RunProgram.h"
+#include "support/SampleRun.h"
 #include "support/ScratchDir.h"
 
 namespace {
@@ -219,6 +223,37 @@ TEST_F(QuorvelApplTest, PrintOutsThatCannotBeWrittenFailTheRun) {
     EXPECT_EQ(dir.Read("print-outs.txt").rfind(kHeader, 0), 0u);
 }
 
+// A standard output shared non-blocking (with a shell, say) whose reader is
+// slow is waited for: a search of the sample's first 300 orbits over one day
+// prints some 20 KiB into a pipe of 4 KiB read a page each quarter second,
+// and the reader gets every byte a run into a file prints.
+TEST_F(QuorvelApplTest, PrintOutsWaitForASlowReaderOfANonBlockingPipe) {
+    for (const char* name : {"de405.bin", "astorb.dat", "Tycho2.dat"}) {
+        QUORVEL_SKIP_WITHOUT_SAMPLE(name);
+    }
+    std::string printed;
+    ASSERT_EQ(samplerun::RunQuorvel(dir, samplerun::SampleFile("Tycho2.dat"),
+                                    "int StartYear 2023\nint StartMonth 12\nint StartDay 12\n"
+                                    "int StartAsteroidNumber 1\nint EndAsteroidNumber 300\n",
+                                    printed),
+              0)
+        << printed;
+    ASSERT_GT(printed.size(), 16384u);
+    const ProgramRun run = RunProgram(
+        QUORVEL_EXE, {"project.config"}, dir.Path().string(), nullptr,
+        [] {
+            const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+            if (::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 4096) != 4096 ||
+                ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) != 0) {
+                ::_exit(126);
+            }
+        },
+        std::chrono::milliseconds(250));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.size(), printed.size());
+    EXPECT_TRUE(run.output == printed);
+}
+
 TEST_F(QuorvelApplTest, EveryNonZeroModeSearches) {
     // Modes 5 and -1 run the search: Ceres over one day, an events file
     // written. Its orbit is given at an epoch inside the ephemeris excerpt,
@@ -282,8 +317,23 @@ TEST_F(QuorvelApplTest, EphemerisFailureEndsTheRun) {
         EndsWith(run.output, "ERROR: The planetary ephemeris cannot serve this run, code 5.\n"))
         << run.output;
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.bin")));
-    // Print-outs that could not be written are told on standard error after
-    // this failure too.
+    // Print-outs that could not be written are told on standard error: a
+    // standard output that takes every print-out before the failure's line
+    // and refuses that line alone (a file-size limit inside it) loses only
+    // that,
+    const std::size_t failure = run.output.rfind("ERROR: The planetary ephemeris");
+    ASSERT_NE(failure, std::string::npos);
+    const rlim_t limit = failure + 10;
+    ProgramRun cut;
+    {
+        const ScopedFileSizeLimit limited(limit);
+        cut = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(),
+                         dir.File("print-outs.txt").c_str());
+    }
+    EXPECT_EQ(cut.status, 2);
+    EXPECT_EQ(cut.output, "ERROR: Can't write the print-outs to standard output.\n");
+    EXPECT_EQ(dir.Read("print-outs.txt"), run.output.substr(0, limit));
+    // and one that refuses them all ends the run at its first line.
     const std::string full = dir.File("full");
     QUORVEL_MAKE_DEVICE_OR_SKIP(full, kFullDevice);
     const ProgramRun lost = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), full.c_str());

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Result of one run of a program.
@@ -22,9 +24,11 @@ struct ProgramRun {
 // output goes to that file (such as a full device's node) and standard error
 // is taken.
 // inChild, when given, is called in the child before the program starts.
+// With readPause, the pipe is read that long apart, as by a slow reader.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                              const std::string& dir, const char* outputPath = nullptr,
-                             void (*inChild)() = nullptr) {
+                             void (*inChild)() = nullptr,
+                             std::chrono::milliseconds readPause = {}) {
     ProgramRun run;
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -60,8 +64,12 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     }
     ::close(fds[1]);
     char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) {
+    for (;;) {
+        std::this_thread::sleep_for(readPause);
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
         run.output.append(buffer, static_cast<size_t>(n));
     }
     ::close(fds[0]);

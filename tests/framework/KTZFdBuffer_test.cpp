@@ -1,0 +1,143 @@
+// The descriptor buffer's writes: bytes kept in order around the writes that
+// go straight to the descriptor, a write interrupted by a signal resumed, and
+// a write that takes nothing failing instead of trying again for ever.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "KTZFdBuffer.h"
+#include "support/OrdinaryUser.h"
+#include "support/ScratchDir.h"
+#include "support/SyscallFault.h"
+
+using ktz::ktzlib::KTZFdBuffer;
+
+namespace {
+
+// Bytes of a pattern that repeats only every 251 bytes, so that a piece out
+// of place shows.
+std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(i % 251);
+    }
+    return bytes;
+}
+
+// A few bytes buffered, then a piece that is buffered too (below 1 KiB) or
+// goes straight to the descriptor (1 KiB or more, beyond the buffer's
+// size too), then a few more: the file holds them in the order written.
+TEST(KTZFdBufferTest, PiecesWrittenStraightThroughKeepTheBufferedBytesBefore) {
+    for (const std::size_t size : {1023u, 1024u, 5000u, 20000u}) {
+        ScratchDir dir;
+        const std::string path = dir.File("out.bin");
+        const std::string piece = Pattern(size);
+        {
+            KTZFdBuffer buffer(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+            ASSERT_GE(buffer.Descriptor(), 0);
+            std::ostream out(&buffer);
+            out << "head";
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            out << "tail";
+            EXPECT_TRUE(out.good()) << size;
+            EXPECT_TRUE(buffer.Close()) << size;
+        }
+        EXPECT_TRUE(dir.Read("out.bin") == "head" + piece + "tail") << size;
+    }
+}
+
+// The read end of the pipe the interrupted writes go to, and what the
+// signal handler has taken from it.
+int gReadEnd = -1;
+std::string* gTaken = nullptr;
+int gTicks = 0;
+
+// Takes a pipe's worth on every second tick only: in between, a writer that
+// has filled the pipe is blocked with nothing written when the signal comes,
+// so that its write fails with EINTR rather than returning what it took.
+void TakeEverySecondTick(int) {
+    if (++gTicks % 2 == 0) {
+        char bytes[4096];
+        const ssize_t size = ::read(gReadEnd, bytes, sizeof bytes);
+        if (size > 0) {
+            gTaken->append(bytes, static_cast<std::size_t>(size));
+        }
+    }
+}
+
+// A blocking write to a full pipe interrupted by a signal whose handler has
+// no SA_RESTART (a timer's, say) fails with EINTR: the write goes on, and
+// the reader gets every byte in order.
+TEST(KTZFdBufferTest, WritesInterruptedBySignalsGoOn) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::fcntl(ends[0], F_SETPIPE_SZ, 4096), 4096);
+    ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+    std::string taken;
+    gReadEnd = ends[0];
+    gTaken = &taken;
+    gTicks = 0;
+    struct sigaction action = {};
+    action.sa_handler = TakeEverySecondTick;
+    struct sigaction saved;
+    ASSERT_EQ(::sigaction(SIGALRM, &action, &saved), 0);
+    const itimerval every2ms = {{0, 2000}, {0, 2000}};
+    ASSERT_EQ(::setitimer(ITIMER_REAL, &every2ms, nullptr), 0);
+
+    const std::string data = Pattern(64 * 1024);
+    const bool written = KTZFdBuffer::WriteAll(ends[1], data.data(), data.size());
+    const int failure = errno;
+
+    const itimerval stopped = {};
+    ::setitimer(ITIMER_REAL, &stopped, nullptr);
+    ::sigaction(SIGALRM, &saved, nullptr);
+    ::close(ends[1]);
+    char bytes[4096];
+    ssize_t size;
+    while ((size = ::read(ends[0], bytes, sizeof bytes)) > 0) {
+        taken.append(bytes, static_cast<std::size_t>(size));
+    }
+    ::close(ends[0]);
+    EXPECT_TRUE(written) << std::strerror(failure);
+    EXPECT_GT(gTicks, 2);
+    EXPECT_EQ(taken.size(), data.size());
+    EXPECT_TRUE(taken == data);
+}
+
+// A write that takes nothing and reports no error (as a faulty driver or a
+// file system may) fails with EIO, whatever error an earlier call left: it
+// would never take more. The child bounds its time, so that trying again
+// for ever fails the test instead of holding it.
+TEST(KTZFdBufferTest, AWriteThatTakesNothingFailsWithEIO) {
+    const int status = RunInChild(
+        [] {
+            ::alarm(10);
+            return FailSyscalls({SYS_write}, 0);
+        },
+        [] {
+            int ends[2];
+            if (::pipe(ends) != 0) {
+                return 1;
+            }
+            for (const int stale : {0, EAGAIN, EINTR}) {
+                errno = stale;
+                if (KTZFdBuffer::WriteAll(ends[1], "data", 4) || errno != EIO) {
+                    return 2;
+                }
+            }
+            return 0;
+        });
+    if (status == 100) {  // RunInChild's sign that the filter was refused
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(status, 0);
+}
+
+}  // namespace
