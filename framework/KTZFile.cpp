@@ -55,11 +55,11 @@ KTZFile::KTZFile(const std::string& path, int mode)
     : stream(nullptr),
       name(path),
       openMode(mode),
-      joined(nullptr),
-      joinedTag(0),
+      own(WritesWhole(mode) ? new KTZOutputBatch : nullptr),
+      batch(own.get()),
+      tag(0),
       keptOwnerAndMode(true),
       failure(0),
-      renameFailed(false),
       placed(false) {
     // Attaching the buffer clears the bad state of a stream made without one.
     stream.rdbuf(&plainBuffer);
@@ -134,7 +134,7 @@ bool KTZFile::OpenWhole() {
         if (!PlaceOf(target, place)) {
             return false;
         }
-        work = KTZWorkFile::Create(target, Batch());
+        work = KTZWorkFile::Create(target, *batch);
         if (!work) {
             return false;
         }
@@ -171,16 +171,22 @@ bool KTZFile::Close() {
     const bool writesOk =
         !(static_cast<std::ios_base::openmode>(openMode) & std::ios_base::out) || StreamOk();
     bool ok = false;
-    renameFailed = false;
     keptOwnerAndMode = true;
     if (work) {
         ok = work->Finish(writesOk);
         placed = ok;
         if (ok) {
             keptOwnerAndMode = work->KeptOwnerAndMode();
-            Batch().Add(std::move(work), name, joinedTag);
-            if (joined == nullptr) {
-                ok = PutInPlace();
+            batch->Add(std::move(work), name, tag);
+            if (batch == own.get()) {
+                // Its own batch, of this output alone; only a failed flush
+                // of the directory leaves it in place.
+                const std::vector<KTZOutputBatch::Failure> failures = own->Commit();
+                ok = failures.empty();
+                if (!ok) {
+                    placed = failures.front().kind == KTZOutputBatch::kDirectory;
+                    failure = failures.front().error;
+                }
             }
         } else if (writesOk && failure == 0) {
             failure = errno;
@@ -200,28 +206,6 @@ bool KTZFile::Close() {
     return ok;
 }
 
-KTZOutputBatch& KTZFile::Batch() {
-    if (joined != nullptr) {
-        return *joined;
-    }
-    if (!own) {
-        own.reset(new KTZOutputBatch);
-    }
-    return *own;
-}
-
-bool KTZFile::PutInPlace() {
-    const std::vector<KTZOutputBatch::Failure> failures = own->Commit();
-    if (failures.empty()) {
-        return true;
-    }
-    // Only the directory's flush failed: the output is in place.
-    placed = failures.front().kind == KTZOutputBatch::kDirectory;
-    failure = failures.front().error;
-    renameFailed = failures.front().kind == KTZOutputBatch::kNotRenamed;
-    return false;
-}
-
 bool KTZFile::CanCreate() {
     if (!WritesWhole(openMode) || IsOpen()) {
         return true;
@@ -231,13 +215,11 @@ bool KTZFile::CanCreate() {
         failure = target.error;
         return false;
     }
-    if (target.kind == KTZOutputTarget::kNew || target.kind == KTZOutputTarget::kRegular) {
-        // Made and, unused, removed again.
-        KTZOutputBatch batch;
-        if (!KTZWorkFile::Create(target, batch)) {
-            failure = errno;
-            return false;
-        }
+    // Made and, unused, removed again.
+    if ((target.kind == KTZOutputTarget::kNew || target.kind == KTZOutputTarget::kRegular) &&
+        !KTZWorkFile::Create(target, *batch)) {
+        failure = errno;
+        return false;
     }
     return true;
 }

@@ -88,9 +88,9 @@ public:
     // From the next Open on, an output written whole is put in place by
     // batch's Commit rather than by Close; tag names it in the batch's
     // failures. The batch must outlive the file's open state.
-    void JoinBatch(KTZOutputBatch& batch, int tag = 0) {
-        joined = &batch;
-        joinedTag = tag;
+    void JoinBatch(KTZOutputBatch& joined, int joinedTag = 0) {
+        batch = &joined;
+        tag = joinedTag;
     }
 
     // For an output written whole, whether Open could write it now: the path
@@ -104,8 +104,6 @@ public:
     std::string FailureText() const;
     // The same for any path and error number.
     static std::string FailureText(const std::string& path, int error);
-    // Whether the last Close failed only at renaming its work file into place.
-    bool RenameFailed() const { return renameFailed; }
     // The place of an output written whole, while it is open and once its
     // Close put it in place or handed it to its batch; false when it is
     // written through a device, a pipe or a descriptor, or failed.
@@ -151,11 +149,6 @@ protected:
 private:
     // Opens an output written whole; false with failure set.
     bool OpenWhole();
-    // The batch the output is put in place with: joined, or else its own.
-    KTZOutputBatch& Batch();
-    // Commits the file's own batch, which holds its output; false with
-    // failure and renameFailed set when that output did not go in.
-    bool PutInPlace();
     // Puts the stream back on plainBuffer and drops the work file (removing
     // it unless committed) and the descriptor written in place.
     void DropWorkFile();
@@ -173,13 +166,13 @@ private:
     // descriptor it is written through in place.
     std::unique_ptr<KTZWorkFile> work;
     std::unique_ptr<KTZFdBuffer> inPlace;
-    // Set by JoinBatch; else the file's own batch, made at its first output.
-    KTZOutputBatch* joined;
-    int joinedTag;
+    // The batch an output written whole is put in place with: its own, of
+    // it alone, unless it joined one (JoinBatch).
     std::unique_ptr<KTZOutputBatch> own;
+    KTZOutputBatch* batch;
+    int tag;
     bool keptOwnerAndMode;
     int failure;
-    bool renameFailed;
     // The place of the work file while open, and after its Close.
     KTZFilePlace place;
     bool placed;

@@ -238,15 +238,9 @@ bool Listed(const std::vector<char>& names, const char* key) {
 }  // namespace
 
 // On each ending signal that still has its default action: one the process
-// ignores or handles itself does not end it and is left alone. A forked
-// child puts it on again, on its own signals.
+// ignores or handles itself (this handler too) does not end it, or is ours,
+// and is left alone.
 void KTZWorkFile::InstallSignalHandlers() {
-    static pid_t installedIn = 0;
-    const pid_t process = ::getpid();
-    if (installedIn == process) {
-        return;
-    }
-    installedIn = process;
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = RemoveWorkFilesAndEnd;
@@ -276,7 +270,6 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
         return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, *directory, -1, "", nullptr));
     }
     // No signal between creating a file and registering or removing it.
-    InstallSignalHandlers();
     sigset_t signals;
     sigset_t saved;
     SignalSet(signals);
@@ -359,20 +352,17 @@ bool KTZWorkFile::WaitForContent() {
 }
 
 bool KTZWorkFile::PutInPlace() {
-    if (!OnDisk()) {
-        return WriteIntoTarget();
-    }
     const int at = directory.descriptor.Get();
-    if (::renameat(at, name.c_str(), at, target.c_str()) != 0) {
-        return false;
+    if (OnDisk()) {
+        if (::renameat(at, name.c_str(), at, target.c_str()) != 0) {
+            return false;
+        }
+        committed = true;
+        Release(slot);
+        return true;
     }
-    committed = true;
-    Release(slot);
-    return true;
-}
-
-bool KTZWorkFile::WriteIntoTarget() {
-    const KTZDescriptor out(::openat(directory.descriptor.Get(), target.c_str(),
+    // The content in memory goes into the file as a plain open writes it.
+    const KTZDescriptor out(::openat(at, target.c_str(),
                                      O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
                                          (replacing ? 0 : O_CREAT),
                                      kNewFilePermissions));

@@ -35,8 +35,9 @@ public:
     // file cannot be created, with errno telling why.
     static std::unique_ptr<KTZWorkFile> Create(KTZOutputTarget& target, KTZOutputBatch& batch);
     // Puts the handler that removes the work files before the process ends
-    // on every signal that ends it by default, once a process (at start-up,
-    // so that a first process of a PID namespace ends on them too).
+    // on every signal that ends it by default. Called at start-up, so that
+    // it covers the whole run, as a first process of a PID namespace too;
+    // a forked child keeps it.
     static void InstallSignalHandlers();
     // Removes the file unless put in place.
     ~KTZWorkFile();
@@ -87,17 +88,13 @@ private:
     // Whether the file could take the replaced file's inode flags that its
     // owner may change.
     bool MatchFlags();
-    // Writes the content in memory into the target itself: the replaced file,
-    // else the name opened as a plain open opens it, truncated; then to the
-    // disk.
-    bool WriteIntoTarget();
 
     KTZOutputDirectory& directory;
     // Base names of the work file (empty when kept in memory) and of its target.
     const std::string name;
     const std::string target;
-    // The file replaced, open for writing until Finish (kept in memory: until
-    // PutInPlace), and its status; not open for a new file.
+    // The file replaced, open for writing until Finish, and its status; not
+    // open for a new file.
     KTZDescriptor replaced;
     const struct stat replacedStatus;
     const bool replacing;

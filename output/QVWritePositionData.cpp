@@ -166,8 +166,7 @@ int QVWritePositionData::WritePosition(QVPos* site, const std::string& identity)
         // The last text reaches the file only when it is closed.
         const bool closed = file.Close();
         if (written != 0 || !closed) {
-            fail(written == 0 && file.RenameFailed() ? kRenameFailed : kWriteFailed,
-                 file.FailureText());
+            fail(kWriteFailed, file.FailureText());
         } else if (!file.KeptOwnerAndMode()) {
             pModule->Warning(kOwnerAndModeLost, file.GetName() + "\n", nullptr);
         }

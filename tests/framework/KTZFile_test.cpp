@@ -21,6 +21,7 @@
 #include "KTZIStrFile.h"
 #include "KTZOBinFile.h"
 #include "KTZOStrFile.h"
+#include "KTZWorkFile.h"
 #include "support/DeviceNode.h"
 #include "support/FileSizeLimit.h"
 #include "support/OutputChecks.h"
@@ -31,6 +32,7 @@ using ktz::ktzlib::KTZIBinFile;
 using ktz::ktzlib::KTZIStrFile;
 using ktz::ktzlib::KTZOBinFile;
 using ktz::ktzlib::KTZOStrFile;
+using ktz::ktzlib::KTZWorkFile;
 
 namespace {
 
@@ -663,7 +665,8 @@ TEST(KTZFileTest, CloseReportsAFailedFinalFlushAndKeepsTheEarlierFile) {
 // earlier file stays and nothing else is left. SIGXFSZ comes from a
 // file-size limit; the others are sent to a child holding the file open,
 // which first gives each signal its default action (a test run under nohup
-// or in the background starts with some ignored).
+// or in the background starts with some ignored) and then, as the program
+// at start-up, the handler.
 TEST(KTZFileTest, EndingSignalsRemoveTheWorkFile) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
                        SIGXCPU, SIGVTALRM, SIGPROF, SIGRTMIN, SIGRTMAX, SIGXFSZ}) {
@@ -673,6 +676,8 @@ TEST(KTZFileTest, EndingSignalsRemoveTheWorkFile) {
         const pid_t pid = StartWaitingChild(
             [&](const std::function<void()>& waitToBeEnded) {
                 std::signal(signal, SIG_DFL);
+                // As the program does at start-up.
+                KTZWorkFile::InstallSignalHandlers();
                 const rlimit noCore = {0, 0};
                 ::setrlimit(RLIMIT_CORE, &noCore);
                 for (int i = 0; i < 20; ++i) {
