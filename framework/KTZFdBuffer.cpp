@@ -113,9 +113,5 @@ KTZFdBuffer::pos_type KTZFdBuffer::seekoff(off_type offset, std::ios_base::seekd
     return pos_type(::lseek(descriptor.Get(), offset, whence));
 }
 
-KTZFdBuffer::pos_type KTZFdBuffer::seekpos(pos_type position, std::ios_base::openmode which) {
-    return seekoff(off_type(position), std::ios_base::beg, which);
-}
-
 }  // namespace ktzlib
 }  // namespace ktz

@@ -37,7 +37,6 @@ protected:
     int sync() override;
     pos_type seekoff(off_type offset, std::ios_base::seekdir origin,
                      std::ios_base::openmode which) override;
-    pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
 private:
     bool Flush();

@@ -107,16 +107,11 @@ bool KTZFile::Open() {
 }
 
 bool KTZFile::OpenRegularFile() {
-    if (IsOpen()) {
-        return false;
-    }
-    failure = 0;
+    // A missing path and a directory fail in Open, with their reasons.
     struct stat status;
-    if (::stat(name.c_str(), &status) != 0) {
-        return Fail();
-    }
-    if (!S_ISREG(status.st_mode)) {
-        failure = S_ISDIR(status.st_mode) ? EISDIR : kNotRegularFile;
+    if (!IsOpen() && ::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+        !S_ISDIR(status.st_mode)) {
+        failure = kNotRegularFile;
         return Fail();
     }
     return Open();

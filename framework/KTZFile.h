@@ -35,19 +35,13 @@ struct KTZFilePlace {
 // throws or prints: failures are reported by the boolean result alone.
 //
 // A file opened to be written whole (out without append) replaces a file
-// only where a plain open for writing of its path would have written it
-// (KTZOutputTarget finds it): a new or a regular file is written to a work
-// file (KTZWorkFile) beside it, which is renamed over it only when every
-// write and the close succeeded, with the replaced file's owner, group,
-// mode, extended attributes and inode flags; otherwise the work file is
-// removed and whatever was there stays as it was. Where the kernel will not
-// rename over the file, the content goes into the file itself instead.
-// Either is done by a batch (KTZOutputBatch): the one joined (JoinBatch),
-// whose Commit puts it in place with the others, or else the file's own, at
-// the close. Every link stays as it was. A device, a pipe or another
-// process's descriptor is written in place, and a path naming one of the
-// process's own descriptors (/dev/stdout, /dev/fd/N) through that
-// descriptor, at its position and with its flags.
+// only where a plain open for writing of its path would write it
+// (KTZOutputTarget): a new or a regular file goes to a work file
+// (KTZWorkFile) that a batch (KTZOutputBatch) puts in place only when every
+// write and the close succeeded; the file's own batch at the close, or the
+// one it joined at that one's Commit. Otherwise whatever was there stays. A
+// device, a pipe or another process's descriptor is written in place, one
+// of the process's own descriptors (/dev/stdout, /dev/fd/N) through it.
 //
 // The status queries call stat() on the stored path (following symbolic
 // links; the file need not be open). When stat fails they return false and
@@ -56,8 +50,8 @@ class KTZFile {
 public:
     // path: stored, never changed; mode: standard open flags as an int.
     KTZFile(const std::string& path, int mode);
-    // Closes the file when open; an output still to be renamed into place is
-    // unfinished and is removed instead.
+    // Closes the file when open; an output not closed is unfinished, and
+    // dropped.
     virtual ~KTZFile();
 
     KTZFile(const KTZFile&) = delete;
@@ -80,9 +74,8 @@ public:
     // the reason of its stat, EISDIR for a directory, or "not a regular file".
     bool OpenRegularFile();
     // False when not open; else closes (a failed close sets the failure flag)
-    // and returns whether the close, its final flush included, succeeded and,
-    // for an output, every write before it and its renaming into place (for
-    // an output of a batch, its handing to the batch).
+    // and returns whether the close, its final flush included, every write
+    // before it and, for an output written whole, its batch's part succeeded.
     bool Close();
 
     // From the next Open on, an output written whole is put in place by

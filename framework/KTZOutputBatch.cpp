@@ -25,16 +25,14 @@ bool FlushDirectory(const KTZOutputDirectory& directory) {
     return ::fsync(directory.descriptor.Get()) == 0 || errno == EBADF || errno == EINVAL;
 }
 
-// The directory's path as the kernel knows it; else the one of output's.
+// The directory's path as the kernel knows it; else output's own.
 std::string DirectoryPath(const KTZOutputDirectory& directory, const std::string& output) {
     char path[PATH_MAX];
     const std::string link = "/proc/self/fd/" + std::to_string(directory.descriptor.Get());
     const ssize_t length = ::readlink(link.c_str(), path, sizeof path);
-    if (length > 0 && length < static_cast<ssize_t>(sizeof path)) {
-        return std::string(path, static_cast<std::size_t>(length));
-    }
-    const std::string::size_type slash = output.rfind('/');
-    return slash == std::string::npos ? "." : output.substr(0, slash + 1);
+    return length > 0 && length < static_cast<ssize_t>(sizeof path)
+               ? std::string(path, static_cast<std::size_t>(length))
+               : output;
 }
 
 }  // namespace

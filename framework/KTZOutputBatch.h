@@ -25,13 +25,12 @@ struct KTZOutputDirectory {
 };
 
 // The finished outputs of a step (KTZWorkFile::Finish), put in place
-// together by Commit: every work file's content is waited for on the disk
-// and each file system's journal committed once, then each work file is
-// renamed over its target and each content kept in memory written into its
-// file, in the order added, then every directory renamed in is flushed
-// once. A power loss at any moment so leaves each renamed output its earlier
-// or its new complete content. What is not put in place is removed when the
-// batch goes. The work files of a batch must go before it.
+// together by Commit: each work file's content waited for on the disk and
+// each file system's journal flushed once, then, in the order added, each
+// renamed over its target or written into it, then each directory renamed
+// in flushed once; so a power loss leaves each renamed output its earlier or
+// its new content. What is not put in place goes with the batch; the work
+// files of a batch must go before it.
 class KTZOutputBatch {
 public:
     enum FailureKind {

@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -177,62 +178,50 @@ int CreateUnique(int directory, mode_t permissions, std::string& name) {
     return -1;
 }
 
-// Permission bits a plain open gives a new file in directory, as the kernel
-// gives them (the umask, or the directory's default access control list): a
-// file made there and removed at once, before anything is written. Found
-// once a directory.
-bool NewFileMode(KTZOutputDirectory& directory, mode_t& mode) {
-    if (!directory.newFileModeKnown) {
-        std::string name;
-        const KTZDescriptor probe(
-            CreateUnique(directory.descriptor.Get(), kNewFilePermissions, name));
-        if (!probe.IsOpen()) {
-            return false;
-        }
-        struct stat status;
-        const bool known = ::fstat(probe.Get(), &status) == 0;
-        const int failure = errno;
-        ::unlinkat(directory.descriptor.Get(), name.c_str(), 0);
-        errno = failure;
-        if (!known) {
-            return false;
-        }
-        directory.newFileMode = status.st_mode & kModeBits;
-        directory.newFileModeKnown = true;
+// Finds the permission bits a plain open gives a new file in directory, as
+// the kernel gives them (the umask, or the directory's default access
+// control list): a file made there and removed at once, before anything is
+// written. Once a directory; false (errno) when they cannot be found.
+bool FindNewFileMode(KTZOutputDirectory& directory) {
+    if (directory.newFileModeKnown) {
+        return true;
     }
-    mode = directory.newFileMode;
-    return true;
+    std::string name;
+    const KTZDescriptor probe(CreateUnique(directory.descriptor.Get(), kNewFilePermissions, name));
+    if (!probe.IsOpen()) {
+        return false;
+    }
+    struct stat status = {};
+    directory.newFileModeKnown = ::fstat(probe.Get(), &status) == 0;
+    const int failure = errno;
+    ::unlinkat(directory.descriptor.Get(), name.c_str(), 0);
+    errno = failure;
+    directory.newFileMode = status.st_mode & kModeBits;
+    return directory.newFileModeKnown;
 }
 
-// The names of the extended attributes of the file open as descriptor, one
-// after the other, each ending in a NUL; false when they cannot be listed.
-bool AttributeNames(int descriptor, std::vector<char>& names) {
+// The names of the extended attributes of the file open as descriptor;
+// false when they cannot be listed.
+bool AttributeNames(int descriptor, std::vector<std::string>& names) {
+    std::vector<char> list;
     for (;;) {
         const ssize_t size = ::flistxattr(descriptor, nullptr, 0);
         if (size <= 0) {
-            names.clear();
             return size == 0 || errno == ENOTSUP;
         }
-        names.resize(static_cast<std::size_t>(size));
-        const ssize_t listed = ::flistxattr(descriptor, names.data(), names.size());
+        list.resize(static_cast<std::size_t>(size));
+        const ssize_t listed = ::flistxattr(descriptor, list.data(), list.size());
         if (listed >= 0) {
-            names.resize(static_cast<std::size_t>(listed));
+            // One after the other, each ending in a NUL.
+            for (const char* at = list.data(); at < list.data() + listed; at += std::strlen(at) + 1) {
+                names.push_back(at);
+            }
             return true;
         }
         if (errno != ERANGE) {
             return false;
         }
     }
-}
-
-bool Listed(const std::vector<char>& names, const char* key) {
-    for (const char* at = names.data(); at < names.data() + names.size();
-         at += std::strlen(at) + 1) {
-        if (std::strcmp(at, key) == 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -274,10 +263,8 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
     sigset_t saved;
     SignalSet(signals);
     ::sigprocmask(SIG_BLOCK, &signals, &saved);
-    mode_t newFileMode = 0;
     std::string name;
-    const bool known =
-        target.kind == KTZOutputTarget::kRegular || NewFileMode(*directory, newFileMode);
+    const bool known = target.kind == KTZOutputTarget::kRegular || FindNewFileMode(*directory);
     const int descriptor =
         known ? CreateUnique(directory->descriptor.Get(), kWorkFilePermissions, name) : -1;
     Entry* slot = descriptor < 0 ? nullptr : Register(directory->descriptor.Get(), name);
@@ -439,31 +426,30 @@ bool KTZWorkFile::MatchFlags() {
 
 bool KTZWorkFile::MatchAttributes(bool& copied) {
     const int fd = disk->Descriptor();
-    std::vector<char> old;
-    std::vector<char> inherited;
+    std::vector<std::string> old;
+    std::vector<std::string> inherited;
     copied = AttributeNames(replaced.Get(), old);
     // What the work file took from its directory (a default access control
     // list) would grant access the replaced file did not.
     if (!AttributeNames(fd, inherited)) {
         return false;
     }
-    for (const char* key = inherited.data(); key < inherited.data() + inherited.size();
-         key += std::strlen(key) + 1) {
-        if (!Listed(old, key) && ::fremovexattr(fd, key) != 0) {
+    for (const std::string& key : inherited) {
+        if (std::find(old.begin(), old.end(), key) == old.end() &&
+            ::fremovexattr(fd, key.c_str()) != 0) {
             return false;
         }
     }
     std::vector<char> value;
-    for (const char* key = old.data(); key < old.data() + old.size(); key += std::strlen(key) + 1) {
-        if (std::strcmp(key, kCapabilityAttribute) == 0) {
+    for (const std::string& key : old) {
+        if (key == kCapabilityAttribute) {
             continue;
         }
-        const ssize_t size = ::fgetxattr(replaced.Get(), key, nullptr, 0);
+        const ssize_t size = ::fgetxattr(replaced.Get(), key.c_str(), nullptr, 0);
         value.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-        const bool one = size >= 0 &&
-                         ::fgetxattr(replaced.Get(), key, value.data(), value.size()) == size &&
-                         ::fsetxattr(fd, key, value.data(), value.size(), 0) == 0;
-        copied = copied && one;
+        copied = copied && size >= 0 &&
+                 ::fgetxattr(replaced.Get(), key.c_str(), value.data(), value.size()) == size &&
+                 ::fsetxattr(fd, key.c_str(), value.data(), value.size(), 0) == 0;
     }
     return true;
 }

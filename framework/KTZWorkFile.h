@@ -18,16 +18,12 @@ struct KTZOutputDirectory;
 class KTZOutputBatch;
 struct KTZOutputTarget;
 
-// The content of an output written whole until its batch puts it in place.
-// Usually a hidden file of a short fixed-length name in the directory of the
-// file it will replace, so any valid final name works, written through the
-// descriptor that created it and readable by its owner alone; PutInPlace
-// renames it over that file. Where the kernel would refuse that rename
-// (KTZOutputTarget::inPlace) no file is made: the content is kept in memory
-// and PutInPlace writes it into the file itself, as a plain open writes it.
-// A work file not put in place is removed when the object goes, and every
-// signal that ends the process by its default action removes it first. No
-// operation prints.
+// The content of an output written whole until its batch puts it in place:
+// a hidden file of a short name beside its target (any valid final name
+// works), readable by its owner alone, which PutInPlace renames over it; or,
+// where the kernel would refuse that rename (KTZOutputTarget::inPlace), kept
+// in memory for PutInPlace to write into the target itself. A work file not
+// put in place is removed when the object goes, or by an ending signal.
 class KTZWorkFile {
 public:
     // A work file for target (a new or a regular file), whose replaced file
