@@ -769,6 +769,38 @@ TEST_F(PrintOutFailureTest, RefusedFirstLineEndsTheRunBeforeAnyInputIsOpened) {
 // A disk that fills while the site is computed (a file-size limit below the
 // print-outs, above either output) ends the run at that flush, before either
 // writer puts its file in place.
+// A print-out lost among the sites leaves every report as it was, in an
+// append-only directory too, where the reports are written into their files.
+TEST_F(PrintOutFailureTest, PrintOutsLostAmongTheSitesLeaveEveryReportAsItWas) {
+    std::string sites;
+    for (int i = 0; i < 10; ++i) {
+        sites += "S" + std::to_string(i) + (kTaranto + std::string("Taranto").size());
+    }
+    dir.Write("sites.txt", sites);
+    // Lost at the sixth site's progress mark.
+    const std::string events = dir.Read("events.bin");
+    RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), dir.File("print-outs.txt").c_str());
+    const std::string printed = dir.Read("print-outs.txt");
+    const std::size_t start = printed.find("Start writing positions file.");
+    ASSERT_NE(start, std::string::npos) << printed;
+    const rlim_t limit = printed.find('\n', start) + 1 + 5;
+    for (const bool appendOnly : {false, true}) {
+        dir.Write("events.bin", events);
+        for (int i = 0; i < 10; ++i) {
+            dir.Write("S" + std::to_string(i) + ".txt", "earlier report\n");
+        }
+        const ScopedInodeFlag fixed(dir.Path().string(), appendOnly ? FS_APPEND_FL : 0);
+        if (appendOnly && !fixed.Set()) {
+            GTEST_SKIP() << "no append-only directories here";
+        }
+        const ScopedFileSizeLimit limited(limit);
+        RunAndKeepEveryOutput("print-outs.txt");
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(dir.Read("S" + std::to_string(i) + ".txt"), "earlier report\n") << i;
+        }
+    }
+}
+
 TEST_F(PrintOutFailureTest, PrintOutsRefusedDuringTheRunEndItBeforeAnyOutput) {
     const rlim_t limit = 2000;
     dir.Write("print-outs.txt", "");

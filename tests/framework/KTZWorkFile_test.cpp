@@ -191,13 +191,7 @@ TEST(KTZWorkFileTest, FilesTheKernelWillNotRenameOverAreWrittenInto) {
                   appendOnly ? (std::vector<std::string>{"new.bin", "old.bin"})
                              : std::vector<std::string>{"old.bin"});
         EXPECT_EQ(Permissions(dir.File("new.bin")), appendOnly ? 0644u : 0u);
-        // A stream that failed (a seek before its start) keeps the earlier
-        // content; a user who may not write the directory makes nothing in it.
-        KTZOBinFile failed(path);
-        ASSERT_TRUE(failed.Open() && failed.Write("bad\n", 4));
-        EXPECT_FALSE(failed.Seek(-10, std::ios_base::beg));
-        EXPECT_FALSE(failed.Close());
-        EXPECT_EQ(dir.Read("old.bin"), "new\n") << flag;
+        // A user who may not write the directory makes nothing in it.
         if (appendOnly && UnusableIds({kNobody}, {kNogroup}).empty()) {
             EXPECT_EQ(RunAsOrdinaryUser([&] {
                           KTZOBinFile theirs(dir.File("theirs.bin"));
@@ -252,6 +246,25 @@ TEST(KTZWorkFileTest, FilesTheKernelWillNotRenameOverAreWrittenInto) {
                   0);
         EXPECT_EQ(dir.Read("shared/theirs.bin"), "own\n");
         EXPECT_NE(StatusOf(path).st_ino, inode);
+    }
+}
+
+// An output whose stream failed (a seek before its start) keeps the earlier
+// file, also where it would be written into (an append-only directory).
+TEST(KTZWorkFileTest, FailedStreamKeepsTheEarlierFile) {
+    ScratchDir dir;
+    const std::string path = dir.Write("old.bin", "earlier\n");
+    for (const bool appendOnly : {false, true}) {
+        const ScopedInodeFlag fixed(dir.Path().string(), appendOnly ? FS_APPEND_FL : 0);
+        if (appendOnly && (::geteuid() != 0 || !fixed.Set())) {
+            GTEST_SKIP() << "no append-only directories here";
+        }
+        KTZOBinFile failed(path);
+        ASSERT_TRUE(failed.Open() && failed.Write("bad\n", 4));
+        EXPECT_FALSE(failed.Seek(-10, std::ios_base::beg));
+        EXPECT_FALSE(failed.Close());
+        EXPECT_EQ(dir.Read("old.bin"), "earlier\n") << appendOnly;
+        EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"old.bin"});
     }
 }
 
