@@ -213,7 +213,8 @@ bool AttributeNames(int descriptor, std::vector<std::string>& names) {
         const ssize_t listed = ::flistxattr(descriptor, list.data(), list.size());
         if (listed >= 0) {
             // One after the other, each ending in a NUL.
-            for (const char* at = list.data(); at < list.data() + listed; at += std::strlen(at) + 1) {
+            for (const char* at = list.data(); at < list.data() + listed;
+                 at += std::strlen(at) + 1) {
                 names.push_back(at);
             }
             return true;
@@ -227,8 +228,8 @@ bool AttributeNames(int descriptor, std::vector<std::string>& names) {
 }  // namespace
 
 // On each ending signal that still has its default action: one the process
-// ignores or handles itself (this handler too) does not end it, or is ours,
-// and is left alone.
+// ignores or handles itself, this handler among them, is left alone, so a
+// second call changes nothing.
 void KTZWorkFile::InstallSignalHandlers() {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
@@ -305,8 +306,8 @@ std::streambuf* KTZWorkFile::Buffer() {
 
 bool KTZWorkFile::Finish(bool writesOk) {
     if (!disk) {
-        // Opened again at the commit: a batch of thousands holds no
-        // descriptor for each.
+        // The target is opened again at the commit: a batch of thousands
+        // holds no descriptor for each.
         replaced.Reset();
         return writesOk;
     }
@@ -315,7 +316,8 @@ bool KTZWorkFile::Finish(bool writesOk) {
     // so that the commit waits for little.
     bool done = writesOk && disk->pubsync() == 0 && SetOwnerAndMode() &&
                 ::sync_file_range(disk->Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
-    // Kept open: the final mode may deny its owner a new open.
+    // A duplicate kept for the commit to wait on: the final mode may deny
+    // its owner a new open.
     if (done) {
         written.Reset(::fcntl(disk->Descriptor(), F_DUPFD_CLOEXEC, 0));
         done = written.IsOpen();
@@ -399,7 +401,8 @@ bool KTZWorkFile::SetOwnerAndMode() {
     }
     const bool modeSet = ::fchmod(fd, mode) == 0;
     // A set-group-ID bit the process may not set is dropped without an error.
-    keptOwnerAndMode = owner && group && attributes && flags && modeSet && ::fstat(fd, &status) == 0 &&
+    keptOwnerAndMode = owner && group && attributes && flags && modeSet &&
+                       ::fstat(fd, &status) == 0 &&
                        status.st_uid == replacedStatus.st_uid &&
                        status.st_gid == replacedStatus.st_gid &&
                        (status.st_mode & kModeBits) == wanted;

@@ -86,7 +86,8 @@ bool CanTrace() {
 // A shell command that runs the program on p.config under strace with
 // options, its trace in trace.log (no leak check: it cannot run traced).
 std::string Traced(const std::string& options) {
-    return "env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -qq -o trace.log " +
+    return "env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+           "strace -qq -o trace.log " +
            options + " '" QUORVEL_EXE "' p.config";
 }
 
