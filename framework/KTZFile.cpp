@@ -36,19 +36,6 @@ bool WritesWhole(int mode) {
     return (flags & std::ios_base::out) && !(flags & (std::ios_base::app | std::ios_base::in));
 }
 
-// The place target puts a new or a regular file; false for any other.
-bool PlaceOf(const KTZOutputTarget& target, KTZFilePlace& place) {
-    struct stat directory;
-    if ((target.kind != KTZOutputTarget::kNew && target.kind != KTZOutputTarget::kRegular) ||
-        ::fstat(target.directory.Get(), &directory) != 0) {
-        return false;
-    }
-    place.dev = directory.st_dev;
-    place.ino = directory.st_ino;
-    place.name = target.name;
-    return true;
-}
-
 }  // namespace
 
 KTZFile::KTZFile(const std::string& path, int mode)
@@ -126,13 +113,11 @@ bool KTZFile::OpenWhole() {
         return false;
     case KTZOutputTarget::kNew:
     case KTZOutputTarget::kRegular:
-        if (!PlaceOf(target, place)) {
-            return false;
-        }
         work = KTZWorkFile::Create(target, *batch);
         if (!work) {
             return false;
         }
+        place = {work->Directory().device, work->Directory().inode, target.name};
         placed = true;
         stream.rdbuf(work->Buffer());
         return true;
@@ -183,8 +168,6 @@ bool KTZFile::Close() {
                     failure = failures.front().error;
                 }
             }
-        } else if (writesOk && failure == 0) {
-            failure = errno;
         }
     } else if (inPlace) {
         ok = inPlace->Close() && writesOk;

@@ -105,17 +105,17 @@ std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
         if (output.error == 0 && output.file->OnDisk()) {
             output.error = journalErrors[directory.device];
         }
-        FailureKind kind = kNotWritten;
-        if (output.error == 0) {
-            if (output.file->PutInPlace()) {
-                if (output.file->OnDisk()) {
-                    renamedIn.emplace(&directory, output.path);
-                }
-                continue;
+        const bool written = output.error == 0;
+        if (written && output.file->PutInPlace()) {
+            if (output.file->OnDisk()) {
+                renamedIn.emplace(&directory, output.path);
             }
-            output.error = errno;
-            kind = output.file->OnDisk() ? kNotRenamed : kNotWritten;
+            continue;
         }
+        if (written) {
+            output.error = errno;
+        }
+        const FailureKind kind = written && output.file->OnDisk() ? kNotRenamed : kNotWritten;
         failures.push_back(Failure{kind, output.path, output.tag, output.error});
     }
     // The renames reach the disk; a directory that cannot be flushed holds
