@@ -41,15 +41,12 @@ KTZOutputBatch::KTZOutputBatch() = default;
 
 KTZOutputBatch::~KTZOutputBatch() = default;
 
-KTZOutputDirectory* KTZOutputBatch::Directory(KTZDescriptor& descriptor) {
-    struct stat status;
-    if (::fstat(descriptor.Get(), &status) != 0) {
-        return nullptr;
-    }
+KTZOutputDirectory& KTZOutputBatch::Directory(KTZDescriptor& descriptor,
+                                              const struct stat& status) {
     for (const std::unique_ptr<KTZOutputDirectory>& known : directories) {
         if (known->device == status.st_dev && known->inode == status.st_ino) {
             descriptor.Reset();
-            return known.get();
+            return *known;
         }
     }
     std::unique_ptr<KTZOutputDirectory> added(new KTZOutputDirectory);
@@ -57,7 +54,7 @@ KTZOutputDirectory* KTZOutputBatch::Directory(KTZDescriptor& descriptor) {
     added->inode = status.st_ino;
     added->descriptor = std::move(descriptor);
     directories.push_back(std::move(added));
-    return directories.back().get();
+    return *directories.back();
 }
 
 void KTZOutputBatch::Add(std::unique_ptr<KTZWorkFile> file, const std::string& path, int tag) {

@@ -1,6 +1,7 @@
 #ifndef KTZOUTPUTBATCH_H
 #define KTZOUTPUTBATCH_H
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -54,10 +55,10 @@ public:
     KTZOutputBatch(const KTZOutputBatch&) = delete;
     KTZOutputBatch& operator=(const KTZOutputBatch&) = delete;
 
-    // The batch's record of the directory open as descriptor, which it takes
-    // over, or the one it has of that directory already; null (errno) when
-    // the directory cannot be examined.
-    KTZOutputDirectory* Directory(KTZDescriptor& descriptor);
+    // The batch's record of the directory open as descriptor, of that
+    // status: the one it has of that directory already, or else a new one
+    // that takes the descriptor over.
+    KTZOutputDirectory& Directory(KTZDescriptor& descriptor, const struct stat& status);
 
     // Takes a finished work file of the output at path; tag is the caller's
     // name for it in the failures.

@@ -142,7 +142,7 @@ KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path) {
     // refused once its directories are found.
     const bool directoryNamed = path.back() == '/';
     for (int links = 0; target.directory.IsOpen(); ++links) {
-        struct stat directory;
+        struct stat& directory = target.directoryStatus;
         struct statfs system;
         if (directoryNamed || target.name.empty() || target.name == "." || target.name == "..") {
             errno = EISDIR;

@@ -33,6 +33,8 @@ struct KTZOutputTarget {
     Kind kind = kFailed;
     int error = 0;
     KTZDescriptor directory;
+    // For a new or a regular file: the directory's status.
+    struct stat directoryStatus = {};
     std::string name;
     KTZDescriptor file;
     struct stat status = {};

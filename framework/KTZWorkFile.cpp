@@ -246,18 +246,15 @@ void KTZWorkFile::InstallSignalHandlers() {
 
 std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
                                                  KTZOutputBatch& batch) {
-    KTZOutputDirectory* directory = batch.Directory(target.directory);
-    if (directory == nullptr) {
-        return nullptr;
-    }
+    KTZOutputDirectory& directory = batch.Directory(target.directory, target.directoryStatus);
     if (target.inPlace) {
-        // Kept in memory: a new file is made at the close, where a plain
+        // Kept in memory: a new file is made at the commit, where a plain
         // open would make it now.
         if (target.kind == KTZOutputTarget::kNew &&
-            ::faccessat(directory->descriptor.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+            ::faccessat(directory.descriptor.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
             return nullptr;
         }
-        return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, *directory, -1, "", nullptr));
+        return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, directory, -1, "", nullptr));
     }
     // No signal between creating a file and registering or removing it.
     sigset_t signals;
@@ -265,17 +262,17 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
     SignalSet(signals);
     ::sigprocmask(SIG_BLOCK, &signals, &saved);
     std::string name;
-    const bool known = target.kind == KTZOutputTarget::kRegular || FindNewFileMode(*directory);
+    const bool known = target.kind == KTZOutputTarget::kRegular || FindNewFileMode(directory);
     const int descriptor =
-        known ? CreateUnique(directory->descriptor.Get(), kWorkFilePermissions, name) : -1;
-    Entry* slot = descriptor < 0 ? nullptr : Register(directory->descriptor.Get(), name);
+        known ? CreateUnique(directory.descriptor.Get(), kWorkFilePermissions, name) : -1;
+    Entry* slot = descriptor < 0 ? nullptr : Register(directory.descriptor.Get(), name);
     const int failure = errno;
     ::sigprocmask(SIG_SETMASK, &saved, nullptr);
     if (descriptor < 0) {
         errno = failure;
         return nullptr;
     }
-    return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, *directory, descriptor, name, slot));
+    return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, directory, descriptor, name, slot));
 }
 
 KTZWorkFile::KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory, int descriptor,
