@@ -42,8 +42,7 @@ KTZFile::KTZFile(const std::string& path, int mode)
     : stream(nullptr),
       name(path),
       openMode(mode),
-      own(WritesWhole(mode) ? new KTZOutputBatch : nullptr),
-      batch(own.get()),
+      batch(nullptr),
       tag(0),
       keptOwnerAndMode(true),
       failure(0),
@@ -113,7 +112,7 @@ bool KTZFile::OpenWhole() {
         return false;
     case KTZOutputTarget::kNew:
     case KTZOutputTarget::kRegular:
-        work = KTZWorkFile::Create(target, *batch);
+        work = KTZWorkFile::Create(target, Batch());
         if (!work) {
             return false;
         }
@@ -195,7 +194,7 @@ bool KTZFile::CanCreate() {
     }
     // Made and, unused, removed again.
     if ((target.kind == KTZOutputTarget::kNew || target.kind == KTZOutputTarget::kRegular) &&
-        !KTZWorkFile::Create(target, *batch)) {
+        !KTZWorkFile::Create(target, Batch())) {
         failure = errno;
         return false;
     }
@@ -229,6 +228,14 @@ bool KTZFile::IsSameFile(const std::string& path) const {
     struct stat theirs;
     return ::stat(name.c_str(), &mine) == 0 && ::stat(path.c_str(), &theirs) == 0 &&
            mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
+KTZOutputBatch& KTZFile::Batch() {
+    if (batch == nullptr) {
+        own.reset(new KTZOutputBatch);
+        batch = own.get();
+    }
+    return *batch;
 }
 
 void KTZFile::DropWorkFile() {

@@ -38,8 +38,10 @@ struct KTZFilePlace {
 // only where a plain open for writing of its path would write it
 // (KTZOutputTarget): a new or a regular file goes to a work file
 // (KTZWorkFile) that a batch (KTZOutputBatch) puts in place only when every
-// write and the close succeeded; the file's own batch at the close, or the
-// one it joined at that one's Commit. Otherwise whatever was there stays. A
+// write and the close succeeded. Whoever makes a batch commits it: the
+// caller its batch joined (JoinBatch), else the file, at its close, the
+// batch it made for itself alone at its open. Otherwise whatever was there
+// stays. A
 // device, a pipe or another process's descriptor is written in place, one
 // of the process's own descriptors (/dev/stdout, /dev/fd/N) through it.
 //
@@ -147,6 +149,8 @@ private:
     void DropWorkFile();
     // Fails the stream, keeping errno as the failure's reason; false.
     bool Fail();
+    // The batch joined, else the file's own, made when first needed.
+    KTZOutputBatch& Batch();
 
     // The failure of OpenRegularFile for a path that is neither a regular
     // file nor a directory, which has no errno of its own.
@@ -159,8 +163,8 @@ private:
     // descriptor it is written through in place.
     std::unique_ptr<KTZWorkFile> work;
     std::unique_ptr<KTZFdBuffer> inPlace;
-    // The batch an output written whole is put in place with: its own, of
-    // it alone, unless it joined one (JoinBatch).
+    // The batch an output written whole is put in place with: the one it
+    // joined, else its own, of it alone (Batch).
     std::unique_ptr<KTZOutputBatch> own;
     KTZOutputBatch* batch;
     int tag;

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 
 #include "KTZWorkFile.h"
 
@@ -19,10 +18,20 @@ namespace {
 // older one is waited for, and its descriptor closed.
 const std::size_t kWritingOut = 64;
 
-// A directory opened as a path only cannot be flushed (EBADF), and some
-// file systems flush no directory (EINVAL): nothing is lost there.
+// A directory opened as a path only (the run may write it but not read it)
+// cannot be flushed itself: a new unnamed file of it is, which commits the
+// journal transaction holding the renames (ext4, XFS). Some file systems
+// flush no directory (EINVAL): nothing is lost there.
 bool FlushDirectory(const KTZOutputDirectory& directory) {
-    return ::fsync(directory.descriptor.Get()) == 0 || errno == EBADF || errno == EINVAL;
+    if (::fsync(directory.descriptor.Get()) == 0 || errno == EINVAL) {
+        return true;
+    }
+    if (errno != EBADF) {
+        return false;
+    }
+    const KTZDescriptor unnamed(
+        ::openat(directory.descriptor.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    return unnamed.IsOpen() && (::fsync(unnamed.Get()) == 0 || errno == EINVAL);
 }
 
 // The directory's path as the kernel knows it; else output's own.
@@ -34,6 +43,9 @@ std::string DirectoryPath(const KTZOutputDirectory& directory, const std::string
                ? std::string(path, static_cast<std::size_t>(length))
                : output;
 }
+
+// Failures after which no further file of the file system is written into.
+bool OutOfSpaceOrFailing(int error) { return error == ENOSPC || error == EDQUOT || error == EIO; }
 
 }  // namespace
 
@@ -59,16 +71,21 @@ KTZOutputDirectory& KTZOutputBatch::Directory(KTZDescriptor& descriptor,
 
 void KTZOutputBatch::Add(std::unique_ptr<KTZWorkFile> file, const std::string& path, int tag) {
     pending.push_back(Pending{std::move(file), path, tag, 0});
-    if (pending.size() <= kWritingOut) {
+    if (!pending.back().file->OnDisk()) {
         return;
     }
-    // The last work file of each file system stays open for the journal's
-    // flush at the commit: one followed by a newer of its own goes.
-    Pending& older = pending[pending.size() - 1 - kWritingOut];
-    if (older.file->OnDisk() &&
-        older.file->Directory().device == pending.back().file->Directory().device) {
-        Wait(older);
-        older.file->Written().Reset();
+    newest[pending.back().file->Directory().device] = pending.size() - 1;
+    open.push_back(pending.size() - 1);
+    // Past the window the oldest goes, once written out, but for the newest
+    // of its file system, kept for that one's flush.
+    for (auto at = open.begin(); open.size() > kWritingOut && at != open.end(); ++at) {
+        Pending& older = pending[*at];
+        if (newest[older.file->Directory().device] != *at) {
+            Wait(older);
+            older.file->Written().Reset();
+            open.erase(at);
+            break;
+        }
     }
 }
 
@@ -81,39 +98,48 @@ void KTZOutputBatch::Wait(Pending& output) {
 std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
     std::vector<Failure> failures;
     // Each work file's own content on the disk, then one flush of each file
-    // system's journal and the disk's cache, through the last of its files:
-    // another program's unwritten data is not waited for.
-    std::map<dev_t, int> lastOnDevice;
-    for (Pending& output : pending) {
-        if (output.file->OnDisk()) {
-            Wait(output);
-            lastOnDevice[output.file->Directory().device] = output.file->Written().Get();
-        }
+    // system's journal and the disk's cache, through the newest of its
+    // files: another program's unwritten data is not waited for.
+    for (const std::size_t at : open) {
+        Wait(pending[at]);
     }
-    std::map<dev_t, int> journalErrors;
-    for (const auto& device : lastOnDevice) {
-        journalErrors[device.first] = ::fsync(device.second) == 0 ? 0 : errno;
+    std::map<dev_t, int> flushErrors;
+    for (const auto& device : newest) {
+        const int descriptor = pending[device.second].file->Written().Get();
+        flushErrors[device.first] = ::fsync(descriptor) == 0 ? 0 : errno;
     }
-    // In place in the order added.
+    // In place in the order added; once a write into a file failed for
+    // space or the disk, the others of that file system keep their content.
+    std::map<dev_t, int> stopped;
     std::map<const KTZOutputDirectory*, std::string> renamedIn;
     for (Pending& output : pending) {
-        const KTZOutputDirectory& directory = output.file->Directory();
-        output.file->Written().Reset();
-        if (output.error == 0 && output.file->OnDisk()) {
-            output.error = journalErrors[directory.device];
+        KTZWorkFile& file = *output.file;
+        const dev_t device = file.Directory().device;
+        file.Written().Reset();
+        FailureKind kind = kNotWritten;
+        std::string path = output.path;
+        if (output.error == 0 && file.OnDisk() && flushErrors[device] != 0) {
+            output.error = flushErrors[device];
+            kind = kNotFlushed;
+            path = DirectoryPath(pending[newest[device]].file->Directory(), path);
+        } else if (output.error == 0 && !file.OnDisk() && stopped.count(device) != 0) {
+            output.error = stopped[device];
         }
-        const bool written = output.error == 0;
-        if (written && output.file->PutInPlace()) {
-            if (output.file->OnDisk()) {
-                renamedIn.emplace(&directory, output.path);
+        if (output.error == 0 && file.PutInPlace()) {
+            if (file.OnDisk()) {
+                renamedIn.emplace(&file.Directory(), output.path);
             }
             continue;
         }
-        if (written) {
+        if (output.error == 0) {
             output.error = errno;
+            if (file.OnDisk()) {
+                kind = kNotRenamed;
+            } else if (OutOfSpaceOrFailing(output.error)) {
+                stopped[device] = output.error;
+            }
         }
-        const FailureKind kind = written && output.file->OnDisk() ? kNotRenamed : kNotWritten;
-        failures.push_back(Failure{kind, output.path, output.tag, output.error});
+        failures.push_back(Failure{kind, path, output.tag, output.error});
     }
     // The renames reach the disk; a directory that cannot be flushed holds
     // its outputs in place all the same.
@@ -125,6 +151,8 @@ std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
         }
     }
     pending.clear();
+    open.clear();
+    newest.clear();
     return failures;
 }
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,18 +32,22 @@ struct KTZOutputDirectory {
 // each file system's journal flushed once, then, in the order added, each
 // renamed over its target or written into it, then each directory renamed
 // in flushed once; so a power loss leaves each renamed output its earlier or
-// its new content. What is not put in place goes with the batch; the work
-// files of a batch must go before it.
+// its new content. The batch holds the descriptors of the newest few work files
+// and of the newest of each file system, however many outputs it has. What
+// is not put in place goes with the batch; the work files of a batch must go
+// before it.
 class KTZOutputBatch {
 public:
     enum FailureKind {
         kNotWritten,  // the content did not reach the disk: the earlier file stays,
                       // except one written into, which is left part written
         kNotRenamed,  // the rename failed: the earlier file stays
+        kNotFlushed,  // its file system's flush, through a file of directory path,
+                      // failed: the earlier file stays
         kDirectory,   // the directory (path) was not flushed: its outputs are in place
     };
-    // What Commit could not do: the output's path (for kDirectory, the
-    // directory's), its tag (Add), the system's reason.
+    // What Commit could not do: the output's path (a directory's for
+    // kNotFlushed and kDirectory), its tag (Add), the system's reason.
     struct Failure {
         FailureKind kind;
         std::string path;
@@ -81,6 +87,10 @@ private:
 
     std::vector<std::unique_ptr<KTZOutputDirectory>> directories;
     std::vector<Pending> pending;
+    // Of the outputs on disk, those whose descriptor is open, oldest first,
+    // and the newest of each file system, by their index in pending.
+    std::deque<std::size_t> open;
+    std::map<dev_t, std::size_t> newest;
 };
 
 }  // namespace ktzlib

@@ -116,6 +116,27 @@ void SignalSet(sigset_t& set) {
     }
 }
 
+// Holds the ending signals off while it lives: one that comes meanwhile
+// takes effect after.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t signals;
+        SignalSet(signals);
+        ::sigprocmask(SIG_BLOCK, &signals, &saved);
+    }
+    ~SignalsHeld() {
+        const int failure = errno;
+        ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+        errno = failure;
+    }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t saved;
+};
+
 // Registers a work file with the handler; its entry, or null when no memory
 // is left for one more block.
 Entry* Register(int directory, const std::string& name) {
@@ -257,21 +278,15 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
         return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, directory, -1, "", nullptr));
     }
     // No signal between creating a file and registering or removing it.
-    sigset_t signals;
-    sigset_t saved;
-    SignalSet(signals);
-    ::sigprocmask(SIG_BLOCK, &signals, &saved);
+    const SignalsHeld held;
     std::string name;
     const bool known = target.kind == KTZOutputTarget::kRegular || FindNewFileMode(directory);
     const int descriptor =
         known ? CreateUnique(directory.descriptor.Get(), kWorkFilePermissions, name) : -1;
-    Entry* slot = descriptor < 0 ? nullptr : Register(directory.descriptor.Get(), name);
-    const int failure = errno;
-    ::sigprocmask(SIG_SETMASK, &saved, nullptr);
     if (descriptor < 0) {
-        errno = failure;
         return nullptr;
     }
+    Entry* slot = Register(directory.descriptor.Get(), name);
     return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, directory, descriptor, name, slot));
 }
 
@@ -284,7 +299,6 @@ KTZWorkFile::KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory,
       replacedStatus(target.status),
       replacing(target.kind == KTZOutputTarget::kRegular),
       disk(descriptor >= 0 ? new KTZFdBuffer(descriptor) : nullptr),
-      memory(std::ios_base::out),
       slot(slot),
       committed(false),
       keptOwnerAndMode(true) {}
@@ -347,11 +361,14 @@ bool KTZWorkFile::PutInPlace() {
         Release(slot);
         return true;
     }
-    // The content in memory goes into the file as a plain open writes it.
-    const KTZDescriptor out(::openat(at, target.c_str(),
-                                     O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
-                                         (replacing ? 0 : O_CREAT),
-                                     kNewFilePermissions));
+    // The content in memory goes into the file as a plain open writes it,
+    // made again if it went meanwhile, and reaches the disk before the run
+    // says it is written. Its first byte changes only once its space is
+    // reserved; overwritten from the start, it is then cut to its length.
+    const SignalsHeld held;
+    const KTZDescriptor out(::openat(
+        at, target.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+        kNewFilePermissions));
     struct stat status;
     if (!out.IsOpen() || ::fstat(out.Get(), &status) != 0) {
         return false;
@@ -360,12 +377,11 @@ bool KTZWorkFile::PutInPlace() {
         errno = EINVAL;
         return false;
     }
-    // Truncated only now, as the content is complete; written where it
-    // stays, it reaches the disk before the run says it is written.
-    const std::string& content = memory.str();
-    return ::ftruncate(out.Get(), 0) == 0 &&
-           KTZFdBuffer::WriteAll(out.Get(), content.data(), content.size()) &&
-           (::fsync(out.Get()) == 0 || errno == EINVAL);
+    const off_t size = static_cast<off_t>(memory.Size());
+    return (size == 0 || ::fallocate(out.Get(), FALLOC_FL_KEEP_SIZE, 0, size) == 0 ||
+            errno == EOPNOTSUPP) &&
+           KTZFdBuffer::WriteAll(out.Get(), memory.Data(), memory.Size()) &&
+           ::ftruncate(out.Get(), size) == 0 && (::fsync(out.Get()) == 0 || errno == EINVAL);
 }
 
 bool KTZWorkFile::SetOwnerAndMode() {

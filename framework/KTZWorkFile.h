@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <streambuf>
@@ -60,8 +61,10 @@ public:
     bool WaitForContent();
 
     // Renames the finished file over its target, or writes the content in
-    // memory into the target itself, then to the disk (a failure part way
-    // leaves it part written, as a plain open would). Whether it did; errno.
+    // memory into the target itself, then to the disk, with the ending
+    // signals held off: its space is reserved first, so that only a failing
+    // disk, or one full where space cannot be reserved, leaves it part
+    // written. Whether it did; errno.
     bool PutInPlace();
 
     // False when the file replaces one whose owner, group, mode (set-user-ID,
@@ -70,6 +73,17 @@ public:
     bool KeptOwnerAndMode() const { return keptOwnerAndMode; }
 
 private:
+    // Content kept in memory, held once: written into the target from
+    // where it is, up to the highest position written, as str() would.
+    class MemoryBuffer : public std::stringbuf {
+    public:
+        MemoryBuffer() : std::stringbuf(std::ios_base::out) {}
+        const char* Data() const { return pbase(); }
+        std::size_t Size() const {
+            return static_cast<std::size_t>(std::max(pptr(), egptr()) - pbase());
+        }
+    };
+
     KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory, int descriptor,
                 const std::string& name, void* slot);
 
@@ -96,7 +110,7 @@ private:
     const bool replacing;
     std::unique_ptr<KTZFdBuffer> disk;
     KTZDescriptor written;
-    std::stringbuf memory;
+    MemoryBuffer memory;
     // The signal handler's entry of the file; null when none.
     void* const slot;
     bool committed;

@@ -25,6 +25,8 @@ const char* const kMessages[] = {
     // 14 the extra text names the directory and why
     "The events file is in place, but its directory could not be flushed to the disk, so it may "
     "not survive a power loss:",
+    // 15 the extra text names its directory and why
+    "Can't flush the written events file to the disk, so it keeps its earlier content:",
 };
 const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 

@@ -21,6 +21,9 @@ const char* const kMessages[] = {
     // 12 the extra text names the directory and why
     "The position files are in place, but their directory could not be flushed to the disk, so "
     "they may not survive a power loss:",
+    // 13 the extra text names a directory of that file system and why
+    "Can't flush the written position files to the disk, so those on this directory's file "
+    "system keep their earlier content:",
 };
 const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 

@@ -34,6 +34,7 @@ enum {
     kOverWiderInput = 12,
     kRenameFailed = 13,
     kDirectoryNotFlushed = 14,
+    kNotFlushed = 15,
 };
 
 // A progress mark after every this many records.
@@ -161,9 +162,11 @@ int QVWriteEventData::WriteEvents(QVData* data)
     }
     ktzlib::FlushPrintOuts();
     for (const ktzlib::KTZOutputBatch::Failure& failure : batch->Commit()) {
-        result = failure.kind == ktzlib::KTZOutputBatch::kDirectory  ? kDirectoryNotFlushed
-                 : failure.kind == ktzlib::KTZOutputBatch::kNotRenamed ? kRenameFailed
-                                                                       : kEventFailed;
+        using Batch = ktzlib::KTZOutputBatch;
+        result = failure.kind == Batch::kDirectory    ? kDirectoryNotFlushed
+                 : failure.kind == Batch::kNotRenamed ? kRenameFailed
+                 : failure.kind == Batch::kNotFlushed ? kNotFlushed
+                                                      : kEventFailed;
         pModule->Error(result, ktzlib::KTZFile::FailureText(failure.path, failure.error) + "\n",
                        nullptr);
     }

@@ -45,11 +45,14 @@ public:
     // Writes the event array of data (after QVEventData::MakeArray).
     // Returns 0, 1 the file cannot be created, 2 the header cannot be
     // written, 3 a record or the close cannot be written, 13 the written
-    // file cannot be renamed into place, 8 or 11 as CheckPath, 9 an output
-    // the run has written is that file (nothing written); every Error line
-    // names the file and the system's reason. On failure an earlier file at the path stays as it was, and no
-    // line says the file has been written; a replaced file whose owner, group
-    // or mode cannot be kept gets a warning.
+    // file cannot be renamed into place, 14 its directory cannot be flushed
+    // (the file is in place), 15 it cannot be flushed to the disk, 8 or 11
+    // as CheckPath, 9 an output the run has written is that file (nothing
+    // written); every Error line names the file (for 14 and 15 its
+    // directory) and the system's reason. On failure but 14 an earlier file
+    // at the path stays as it was, and no line says the file has been
+    // written; a replaced file whose owner, group or mode cannot be kept
+    // gets a warning when it is written.
     int WriteEvents(QVData* data);
 
     // Header with N = recordCount; false at the first failed write.

@@ -1,6 +1,7 @@
 #include "QVWritePositionData.h"
 
 #include <iostream>
+#include <set>
 #include <vector>
 
 #include "KTZMainModule.h"
@@ -33,6 +34,7 @@ enum {
     kOwnerAndModeLost = 10,
     kRenameFailed = 11,
     kDirectoryNotFlushed = 12,
+    kNotFlushed = 13,
 };
 
 // The report formats in the order they are written: output-type bit and
@@ -90,13 +92,19 @@ int QVWritePositionData::WritePositions(QVData* data)
     ktzlib::FlushPrintOuts();
     const std::vector<ktzlib::KTZOutputBatch::Failure> failures = pendingReports->Commit();
     pendingReports.reset();
+    // A failed flush is told once, for all the reports it kept from the disk.
+    std::set<std::string> flushesTold;
     for (std::size_t i = 0; i < failures.size(); ++i) {
         const ktzlib::KTZOutputBatch::Failure& failure = failures[i];
-        const int code = failure.kind == ktzlib::KTZOutputBatch::kDirectory  ? kDirectoryNotFlushed
-                         : failure.kind == ktzlib::KTZOutputBatch::kNotRenamed ? kRenameFailed
-                                                                               : kWriteFailed;
-        pModule->Error(code, ktzlib::KTZFile::FailureText(failure.path, failure.error) + "\n",
-                       nullptr);
+        using Batch = ktzlib::KTZOutputBatch;
+        const int code = failure.kind == Batch::kDirectory    ? kDirectoryNotFlushed
+                         : failure.kind == Batch::kNotRenamed ? kRenameFailed
+                         : failure.kind == Batch::kNotFlushed ? kNotFlushed
+                                                              : kWriteFailed;
+        if (code != kNotFlushed || flushesTold.insert(failure.path).second) {
+            pModule->Error(code, ktzlib::KTZFile::FailureText(failure.path, failure.error) + "\n",
+                           nullptr);
+        }
         if (code != kDirectoryNotFlushed &&
             (i + 1 == failures.size() || failures[i + 1].tag != failure.tag)) {
             pModule->Error(kWriteFailed, "", nullptr);

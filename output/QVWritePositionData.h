@@ -33,14 +33,13 @@ public:
     QVWritePositionData& operator=(const QVWritePositionData&) = delete;
 
     // Every site of the site array; 0, or 3 when some site's files could not
-    // all be written (the other sites are still written, and no closing line
-    // says the files have been written), 11 when one could not be renamed
-    // into place. The reports are put in place together once all are
-    // written, before the closing line.
+    // all be written or put in place (the other sites are still written, and
+    // no closing line says the files have been written). The reports are
+    // put in place together once all are written, before the closing line.
     int WritePositions(QVData* data);
     // The files of one site; 0 also when it has no point events (then a
     // warning and no file). 1 a file cannot be created, 3 one cannot be
-    // written (its close included), 11 one cannot be renamed into place, 8
+    // written (its close included, and called alone its putting in place), 8
     // one is an input of the run, 9 one would replace an output the run has
     // written (neither written); each Error line names the file and why; the
     // first failure is kept, later files are still tried. A file that fails
