@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -346,6 +347,169 @@ TEST(KTZWorkFileTest, BatchPutsItsOutputsInPlaceTogether) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
                   name);
     }
+}
+
+// A batch keeps a few descriptors open however many outputs it holds, on
+// however many file systems, kept in memory or not: all are put in place
+// under a limit of open files far below their number. Of the first 200
+// outputs, every third goes to a memory file system, the others and the
+// next 100 to the disk; root's batch ends with outputs kept in memory (an
+// append-only directory of the disk). Each file system is flushed all the
+// same, the one left long before the commit too.
+TEST(KTZWorkFileTest, BatchHoldsFewDescriptorsWhateverItsOutputs) {
+    ScratchDir disk;
+    ScratchDir memory("/dev/shm");
+    ScratchDir fixedDir;
+    if (memory.Path().empty() || StatusOf(memory.Path()).st_dev == StatusOf(disk.Path()).st_dev) {
+        GTEST_SKIP() << "no second file system here";
+    }
+    std::vector<std::string> names;
+    std::size_t onDisk = 0;
+    for (int i = 0; i < 300; ++i) {
+        const ScratchDir& at = i < 200 && i % 3 == 2 ? memory : disk;
+        onDisk += &at == &disk;
+        names.push_back(at.File("r" + std::to_string(i)));
+    }
+    disk.Write("r0", "earlier\n");
+    const ScopedInodeFlag fixed(fixedDir.Path().string(), FS_APPEND_FL);
+    if (::geteuid() == 0 && fixed.Set()) {
+        for (int i = 0; i < 70; ++i) {
+            names.push_back(fixedDir.File("m" + std::to_string(i)));
+        }
+    }
+    const int status = RunInChild(
+        [] {
+            // The descriptors open now, and room for far fewer than the outputs.
+            const rlim_t open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                              std::filesystem::directory_iterator{});
+            const rlimit limit = {open + 100, open + 100};
+            return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+        },
+        [&] {
+            KTZOutputBatch batch;
+            for (const std::string& name : names) {
+                KTZOBinFile out(name);
+                out.JoinBatch(batch);
+                if (!out.Open() || !out.Write(name.data(), name.size()) || !out.Close()) return 1;
+            }
+            return batch.Commit().empty() ? 0 : 2;
+        });
+    ASSERT_EQ(status, 0);
+    for (const std::string& name : names) {
+        std::ifstream in(name);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                  name);
+    }
+    EXPECT_EQ(Entries(disk.Path()).size(), onDisk);
+}
+
+// Content kept in memory is written into its file as the file would hold it:
+// whole after a seek back, and into a new file when the one it replaces went
+// before the commit (another user's, in a sticky directory).
+TEST(KTZWorkFileTest, ContentKeptInMemoryIsWrittenAsTheFileWouldHoldIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make these directories";
+    }
+    ScratchDir dir;
+    {
+        const std::string path = dir.Write("old.bin", "earlier\n");
+        const ScopedInodeFlag fixed(dir.Path().string(), FS_APPEND_FL);
+        if (!fixed.Set()) {
+            GTEST_SKIP() << "no append-only directories here";
+        }
+        KTZOBinFile out(path);
+        ASSERT_TRUE(out.Open() && out.Write("0123456789", 10));
+        ASSERT_TRUE(out.Seek(2, std::ios_base::beg) && out.Write("ab", 2));
+        EXPECT_TRUE(out.Close());
+        EXPECT_EQ(dir.Read("old.bin"), "01ab456789");
+    }
+    // User 1234 of group 5000 writes it in a root:5000 1770 directory, and
+    // root removes it before the commit.
+    QUORVEL_SKIP_WITHOUT_IDS({1234, 4321}, {5000});
+    ASSERT_EQ(::chown(dir.Path().c_str(), 0, 5000), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 01770), 0);
+    const std::string path = dir.Write("theirs.bin", "earlier\n");
+    ASSERT_EQ(::chown(path.c_str(), 4321, 5000), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+    const int status = RunInChild(
+        [] {
+            const gid_t group = 5000;
+            return ::setgroups(1, &group) == 0 && ::setresgid(5000, 5000, 0) == 0 &&
+                   ::setresuid(1234, 1234, 0) == 0;
+        },
+        [&] {
+            KTZOutputBatch batch;
+            KTZOBinFile out(path);
+            out.JoinBatch(batch);
+            if (!out.Open() || !out.Write("new\n", 4) || !out.Close()) return 1;
+            if (::seteuid(0) != 0 || ::unlink(path.c_str()) != 0 || ::seteuid(1234) != 0) return 2;
+            return batch.Commit().empty() ? 0 : 3;
+        });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.Read("theirs.bin"), "new\n");
+    EXPECT_EQ(OwnershipOf(path).uid, 1234u);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"old.bin", "theirs.bin"}));
+}
+
+// A full file system where outputs are written into their files: each is
+// written whole or not begun. The first that finds no room for its content
+// keeps its earlier one, and so does every later output there, even one
+// that would fit, each named with the reason.
+TEST(KTZWorkFileTest, AFullFileSystemLeavesNoOutputPartWritten) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can mount a small file system";
+    }
+    ScratchDir dir;
+    const std::string small = dir.File("small");
+    const std::string earlier(20000, 'e');
+    std::vector<std::string> names;
+    std::vector<std::string> contents;
+    for (int i = 0; i < 8; ++i) {
+        names.push_back(small + "/r" + std::to_string(i));
+        contents.push_back(i < 7 ? std::string(40000, 'n') : "n\n");
+    }
+    const int status = RunInChild(
+        [&] {
+            return ::unshare(CLONE_NEWNS) == 0 &&
+                   ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mkdir(small.c_str(), 0755) == 0 &&
+                   ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") == 0;
+        },
+        [&] {
+            for (const std::string& name : names) {
+                std::ofstream(name) << earlier;
+            }
+            const ScopedInodeFlag fixed(small, FS_APPEND_FL);
+            if (!fixed.Set()) return 100;
+            KTZOutputBatch batch;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                KTZOBinFile out(names[i]);
+                out.JoinBatch(batch);
+                if (!out.Open() || !out.Write(contents[i].data(), contents[i].size()) ||
+                    !out.Close()) {
+                    return 1;
+                }
+            }
+            // Some written, then the rest named, each as it was.
+            const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+            const std::size_t written = names.size() - failures.size();
+            if (failures.empty() || written == 0) return 2;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                std::ifstream in(names[i]);
+                const std::string now((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
+                if (now != (i < written ? contents[i] : earlier)) return 3;
+                if (i >= written &&
+                    (failures[i - written].path != names[i] || failures[i - written].error != ENOSPC)) {
+                    return 4;
+                }
+            }
+            return 0;
+        });
+    if (Refused(status)) {
+        GTEST_SKIP() << "no small append-only file system can be mounted here";
+    }
+    EXPECT_EQ(status, 0);
 }
 
 // A signal while thousands of outputs wait for their batch's commit removes

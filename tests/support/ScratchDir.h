@@ -6,12 +6,12 @@
 #include <fstream>
 #include <string>
 
-// A fresh directory under the system temporary directory, removed with all
-// its content when the object goes.
+// A fresh directory under the system temporary directory (or under base),
+// removed with all its content when the object goes.
 class ScratchDir {
 public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-XXXXXX").string();
+    explicit ScratchDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+        std::string pattern = (base / "quorvel-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) {
             path = pattern;
         }
