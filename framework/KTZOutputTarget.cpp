@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 
 namespace ktz {
 namespace ktzlib {
@@ -54,17 +55,38 @@ bool MayFollow(const struct stat& directory, const struct stat& entry) {
     return !shared || entry.st_uid == ::geteuid() || entry.st_uid == directory.st_uid;
 }
 
-// Whether the process may rename over a file of owner in a sticky directory
-// of directoryOwner: its own, the directory owner's, or with CAP_FOWNER.
-bool MayRenameOverInSticky(uid_t owner, uid_t directoryOwner) {
+// Whether id, as stat shows it, lies in a range of map (lines "inside outside
+// count"). An unmapped id shows as the overflow id, which so counts as
+// unmapped, as any id does where the map cannot be read: the file is then
+// written into, as a plain open writes it.
+bool Mapped(std::uint64_t id, const char* map, const char* overflow) {
+    std::uint64_t overflowId, inside, outside, count;
+    if (!(std::ifstream(overflow) >> overflowId)) {
+        overflowId = 65534;
+    }
+    std::ifstream lines(map);
+    while (id != overflowId && lines >> inside >> outside >> count) {
+        if (id >= inside && id - inside < count) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the process may rename over file in a sticky directory of
+// directoryOwner: its own, the directory owner's, or with CAP_FOWNER, which
+// counts only for a file whose owner and group its user namespace maps.
+bool MayRenameOverInSticky(const struct stat& file, uid_t directoryOwner) {
     const uid_t user = ::geteuid();
-    if (owner == user || directoryOwner == user) {
+    if (file.st_uid == user || directoryOwner == user) {
         return true;
     }
     struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
     struct __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
     return ::syscall(SYS_capget, &header, data) == 0 &&
-           (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+           (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0 &&
+           Mapped(file.st_uid, "/proc/self/uid_map", "/proc/sys/kernel/overflowuid") &&
+           Mapped(file.st_gid, "/proc/self/gid_map", "/proc/sys/kernel/overflowgid");
 }
 
 // Whether the kernel refuses by its rules to rename a work file of directory
@@ -89,7 +111,7 @@ bool RenameRefused(int directory, const struct stat& directoryStatus, const std:
         return true;
     }
     if ((directoryStatus.st_mode & S_ISVTX) &&
-        !MayRenameOverInSticky(status.st_uid, directoryStatus.st_uid)) {
+        !MayRenameOverInSticky(status, directoryStatus.st_uid)) {
         return true;
     }
     struct statx fileX;

@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -56,6 +57,17 @@ bool WriteOutput(const std::string& path, const std::string& content) {
     KTZOBinFile out(path);
     return out.Open() && out.Write(content.data(), static_cast<std::uint32_t>(content.size())) &&
            out.Close();
+}
+
+// Writes text to a file of /proc in the one write its id maps take.
+bool WriteProcFile(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool written =
+        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return written;
 }
 
 }  // namespace
@@ -247,6 +259,44 @@ TEST(KTZWorkFileTest, FilesTheKernelWillNotRenameOverAreWrittenInto) {
         EXPECT_EQ(dir.Read("shared/theirs.bin"), "own\n");
         EXPECT_NE(StatusOf(path).st_ino, inode);
     }
+}
+
+// In a rootless container (a user namespace whose root is an ordinary user),
+// another user's file in a sticky directory is written into: the namespace's
+// CAP_FOWNER counts for no file whose owner it does not map, and the kernel
+// refuses the rename.
+TEST(KTZWorkFileTest, UnmappedUsersFileInAStickyDirectoryIsWrittenInto) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    QUORVEL_SKIP_WITHOUT_IDS({4321, kNobody}, {kNogroup});
+    ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const std::string sticky = dir.File("sticky");
+    ASSERT_EQ(::mkdir(sticky.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+    const std::string path = dir.Write("sticky/theirs.bin", "earlier\n");
+    ASSERT_EQ(::chown(path.c_str(), 4321, 4321), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const ino_t inode = StatusOf(path).st_ino;
+    const int status = RunInChild(
+        [] {
+            // The id change made the process undumpable: its maps would be root's.
+            if (!BecomeOrdinaryUser() || ::prctl(PR_SET_DUMPABLE, 1) != 0) return false;
+            const std::string uid = std::to_string(::geteuid());
+            const std::string gid = std::to_string(::getegid());
+            return ::unshare(CLONE_NEWUSER) == 0 && WriteProcFile("/proc/self/setgroups", "deny") &&
+                   WriteProcFile("/proc/self/uid_map", "0 " + uid + " 1") &&
+                   WriteProcFile("/proc/self/gid_map", "0 " + gid + " 1");
+        },
+        [&] { return WriteOutput(path, "new\n") ? 0 : 1; });
+    if (Refused(status)) {
+        GTEST_SKIP() << "no user namespace here";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.Read("sticky/theirs.bin"), "new\n");
+    EXPECT_EQ(StatusOf(path).st_ino, inode);
+    EXPECT_EQ(Entries(sticky), std::vector<std::string>{"theirs.bin"});
 }
 
 // An output whose stream failed (a seek before its start) keeps the earlier
