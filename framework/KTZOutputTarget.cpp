@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -94,31 +96,43 @@ bool MayRenameOverInSticky(const struct stat& file, uid_t directoryOwner) {
 // then written in place, as a plain open would write it.
 bool RenameRefused(int directory, const struct stat& directoryStatus, const std::string& name,
                    const struct stat& status) {
-    struct statx directoryX;
-    if (::statx(directory, "", AT_EMPTY_PATH, STATX_MNT_ID, &directoryX) != 0) {
-        return false;
+    // Where statx does not tell them (it fails, or the C library makes it up
+    // on an old kernel), the directory's flags are read; a file system
+    // without any has no append-only or immutable directory. Flags unknown,
+    // no work file is made: it might be one no one can remove.
+    const std::uint64_t told = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+    struct statx directoryX = {};
+    int flags = 0;
+    if (::statx(directory, "", AT_EMPTY_PATH, STATX_MNT_ID, &directoryX) == 0 &&
+        (directoryX.stx_attributes_mask & told) == told) {
+        flags = (directoryX.stx_attributes & STATX_ATTR_APPEND ? FS_APPEND_FL : 0) |
+                (directoryX.stx_attributes & STATX_ATTR_IMMUTABLE ? FS_IMMUTABLE_FL : 0);
+    } else if (::ioctl(directory, FS_IOC_GETFLAGS, &flags) != 0 && errno != ENOTTY &&
+               errno != EOPNOTSUPP && errno != EINVAL) {
+        return true;
     }
-    const std::uint64_t attributes = directoryX.stx_attributes & directoryX.stx_attributes_mask;
     // New entries may be made in an append-only directory, none removed or
     // renamed; an immutable one takes no new entry, as a plain open finds.
-    if (attributes & STATX_ATTR_APPEND) {
+    if (flags & FS_APPEND_FL) {
         return true;
     }
     if (!S_ISREG(status.st_mode)) {
         return false;
     }
-    if (attributes & STATX_ATTR_IMMUTABLE) {
+    if (flags & FS_IMMUTABLE_FL) {
         return true;
     }
     if ((directoryStatus.st_mode & S_ISVTX) &&
         !MayRenameOverInSticky(status, directoryStatus.st_uid)) {
         return true;
     }
+    // A file that is a mount point; without statx, one of another file system.
     struct statx fileX;
-    return ::statx(directory, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &fileX) == 0 &&
-           ((fileX.stx_attributes & fileX.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) ||
-            ((fileX.stx_mask & directoryX.stx_mask & STATX_MNT_ID) &&
-             fileX.stx_mnt_id != directoryX.stx_mnt_id));
+    return status.st_dev != directoryStatus.st_dev ||
+           (::statx(directory, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &fileX) == 0 &&
+            ((fileX.stx_attributes & fileX.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) ||
+             ((fileX.stx_mask & directoryX.stx_mask & STATX_MNT_ID) &&
+              fileX.stx_mnt_id != directoryX.stx_mnt_id)));
 }
 
 // Whether directory is the process's own descriptor directory, which

@@ -299,6 +299,85 @@ TEST(KTZWorkFileTest, UnmappedUsersFileInAStickyDirectoryIsWrittenInto) {
     EXPECT_EQ(Entries(sticky), std::vector<std::string>{"theirs.bin"});
 }
 
+// Where statx fails (a filter's ENOSYS or EPERM, an old kernel), a directory
+// is known by its inode flags: an append-only one has its outputs written
+// into, leaving no work file that no one could remove, a plain one has them
+// renamed in, as where the file system has no flags (ENOTTY). Where they
+// cannot be read (EPERM), every output is written into.
+TEST(KTZWorkFileTest, DirectoriesStatxCannotDescribeAreKnownByTheirFlags) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make append-only directories";
+    }
+    struct Case {
+        int statxError;
+        int flagsError;  // 0: read
+        bool appendOnly;
+    };
+    const std::vector<std::string> outputs{"a.bin", "b.bin", "c.bin", "d.bin"};
+    for (const Case& c : {Case{ENOSYS, 0, true}, Case{EPERM, 0, true}, Case{EPERM, EPERM, true},
+                          Case{ENOSYS, 0, false}, Case{EPERM, ENOTTY, false},
+                          Case{ENOSYS, EPERM, false}}) {
+        const std::string what = std::string(std::strerror(c.statxError)) + ", flags " +
+                                 std::strerror(c.flagsError) +
+                                 (c.appendOnly ? ", append-only" : "");
+        ScratchDir dir;
+        const ino_t inode = StatusOf(dir.Write("a.bin", "earlier\n")).st_ino;
+        dir.Write("b.bin", "earlier\n");
+        const ScopedInodeFlag fixed(dir.Path().string(), c.appendOnly ? FS_APPEND_FL : 0);
+        if (c.appendOnly && !fixed.Set()) {
+            GTEST_SKIP() << "no append-only directories here";
+        }
+        const int status = RunInChild(
+            [c] {
+                return FailSyscalls({SYS_statx}, c.statxError) &&
+                       (c.flagsError == 0 || FailIoctl(FS_IOC_GETFLAGS, c.flagsError));
+            },
+            [&] {
+                for (const std::string& name : outputs) {
+                    if (!WriteOutput(dir.File(name), "new\n")) return 1;
+                }
+                return 0;
+            });
+        if (Refused(status)) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
+        EXPECT_EQ(status, 0) << what;
+        for (const std::string& name : outputs) {
+            EXPECT_EQ(dir.Read(name), "new\n") << what << " " << name;
+        }
+        EXPECT_EQ(Entries(dir.Path()), outputs) << what;
+        EXPECT_EQ(StatusOf(dir.File("a.bin")).st_ino == inode,
+                  c.appendOnly || c.flagsError == EPERM)
+            << what;
+    }
+    // A file mounted from another file system is written into, as known by
+    // its device.
+    ScratchDir dir;
+    const std::string other = dir.File("other");
+    const std::string mounted = dir.Write("mounted.bin", "hidden\n");
+    ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+    const int status = RunInChild(
+        [&] {
+            return ::unshare(CLONE_NEWNS) == 0 &&
+                   ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("none", other.c_str(), "tmpfs", 0, nullptr) == 0 &&
+                   WriteOutput(other + "/source.bin", "earlier\n") &&
+                   ::mount((other + "/source.bin").c_str(), mounted.c_str(), nullptr, MS_BIND,
+                           nullptr) == 0 &&
+                   FailSyscalls({SYS_statx}, EPERM);
+        },
+        [&] {
+            if (!WriteOutput(mounted, "new\n")) return 1;
+            std::ifstream in(other + "/source.bin");
+            return std::string(std::istreambuf_iterator<char>(in), {}) == "new\n" ? 0 : 2;
+        });
+    if (Refused(status)) {
+        GTEST_SKIP() << "no mount namespace here";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"mounted.bin", "other"}));
+}
+
 // An output whose stream failed (a seek before its start) keeps the earlier
 // file, also where it would be written into (an append-only directory).
 TEST(KTZWorkFileTest, FailedStreamKeepsTheEarlierFile) {
