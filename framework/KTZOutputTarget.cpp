@@ -57,10 +57,9 @@ bool MayFollow(const struct stat& directory, const struct stat& entry) {
     return !shared || entry.st_uid == ::geteuid() || entry.st_uid == directory.st_uid;
 }
 
-// Whether id, as stat shows it, lies in a range of map (lines "inside outside
-// count"). An unmapped id shows as the overflow id, which so counts as
-// unmapped, as any id does where the map cannot be read: the file is then
-// written into, as a plain open writes it.
+// Whether id, as stat shows it, lies in a range of map ("inside outside count"
+// lines). An unmapped id shows as the overflow id, so that one counts as
+// unmapped, as any does where the map is unreadable (the file is written into).
 bool Mapped(std::uint64_t id, const char* map, const char* overflow) {
     std::uint64_t overflowId, inside, outside, count;
     if (!(std::ifstream(overflow) >> overflowId)) {
@@ -96,10 +95,9 @@ bool MayRenameOverInSticky(const struct stat& file, uid_t directoryOwner) {
 // then written in place, as a plain open would write it.
 bool RenameRefused(int directory, const struct stat& directoryStatus, const std::string& name,
                    const struct stat& status) {
-    // Where statx does not tell them (it fails, or the C library makes it up
-    // on an old kernel), the directory's flags are read; a file system
-    // without any has no append-only or immutable directory. Flags unknown,
-    // no work file is made: it might be one no one can remove.
+    // The directory's flags, read where statx does not tell them (it fails, or
+    // the C library fakes it on an old kernel); none on a file system without
+    // them. Flags unknown, no work file is made: no one might remove it.
     const std::uint64_t told = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
     struct statx directoryX = {};
     int flags = 0;
