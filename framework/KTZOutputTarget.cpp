@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 
 namespace ktz {
 namespace ktzlib {
@@ -54,17 +57,37 @@ bool MayFollow(const struct stat& directory, const struct stat& entry) {
     return !shared || entry.st_uid == ::geteuid() || entry.st_uid == directory.st_uid;
 }
 
-// Whether the process may rename over a file of owner in a sticky directory
-// of directoryOwner: its own, the directory owner's, or with CAP_FOWNER.
-bool MayRenameOverInSticky(uid_t owner, uid_t directoryOwner) {
+// Whether id, as stat shows it, lies in a range of map ("inside outside count"
+// lines). An unmapped id shows as the overflow id, so that one counts as
+// unmapped, as any does where the map is unreadable (the file is written into).
+bool Mapped(std::uint64_t id, const char* map, const char* overflow) {
+    std::uint64_t overflowId, inside, outside, count;
+    if (!(std::ifstream(overflow) >> overflowId)) {
+        overflowId = 65534;
+    }
+    std::ifstream lines(map);
+    while (id != overflowId && lines >> inside >> outside >> count) {
+        if (id >= inside && id - inside < count) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the process may rename over file in a sticky directory of
+// directoryOwner: its own, the directory owner's, or with CAP_FOWNER, which
+// counts only for a file whose owner and group its user namespace maps.
+bool MayRenameOverInSticky(const struct stat& file, uid_t directoryOwner) {
     const uid_t user = ::geteuid();
-    if (owner == user || directoryOwner == user) {
+    if (file.st_uid == user || directoryOwner == user) {
         return true;
     }
     struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
     struct __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
     return ::syscall(SYS_capget, &header, data) == 0 &&
-           (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+           (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0 &&
+           Mapped(file.st_uid, "/proc/self/uid_map", "/proc/sys/kernel/overflowuid") &&
+           Mapped(file.st_gid, "/proc/self/gid_map", "/proc/sys/kernel/overflowgid");
 }
 
 // Whether the kernel refuses by its rules to rename a work file of directory
@@ -72,31 +95,45 @@ bool MayRenameOverInSticky(uid_t owner, uid_t directoryOwner) {
 // then written in place, as a plain open would write it.
 bool RenameRefused(int directory, const struct stat& directoryStatus, const std::string& name,
                    const struct stat& status) {
-    struct statx directoryX;
-    if (::statx(directory, "", AT_EMPTY_PATH, STATX_MNT_ID, &directoryX) != 0) {
-        return false;
+    // The directory's flags, read where statx does not tell them (it fails, or
+    // the C library fakes it on an old kernel); none on a file system without
+    // them. Flags unknown, no work file is made: no one might remove it.
+    const std::uint64_t told = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+    struct statx directoryX = {};
+    int flags = 0;
+    if (::statx(directory, "", AT_EMPTY_PATH, STATX_MNT_ID, &directoryX) == 0 &&
+        (directoryX.stx_attributes_mask & told) == told) {
+        flags = (directoryX.stx_attributes & STATX_ATTR_APPEND ? FS_APPEND_FL : 0) |
+                (directoryX.stx_attributes & STATX_ATTR_IMMUTABLE ? FS_IMMUTABLE_FL : 0);
+    } else if (::ioctl(directory, FS_IOC_GETFLAGS, &flags) != 0 && errno != ENOTTY &&
+               errno != EOPNOTSUPP && errno != EINVAL) {
+        return true;
     }
-    const std::uint64_t attributes = directoryX.stx_attributes & directoryX.stx_attributes_mask;
     // New entries may be made in an append-only directory, none removed or
     // renamed; an immutable one takes no new entry, as a plain open finds.
-    if (attributes & STATX_ATTR_APPEND) {
+    if (flags & FS_APPEND_FL) {
         return true;
     }
     if (!S_ISREG(status.st_mode)) {
         return false;
     }
-    if (attributes & STATX_ATTR_IMMUTABLE) {
+    if (flags & FS_IMMUTABLE_FL) {
         return true;
     }
     if ((directoryStatus.st_mode & S_ISVTX) &&
-        !MayRenameOverInSticky(status.st_uid, directoryStatus.st_uid)) {
+        !MayRenameOverInSticky(status, directoryStatus.st_uid)) {
         return true;
     }
+    // A file that is a mount point; where statx cannot tell, one of another
+    // file system.
     struct statx fileX;
-    return ::statx(directory, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &fileX) == 0 &&
-           ((fileX.stx_attributes & fileX.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) ||
-            ((fileX.stx_mask & directoryX.stx_mask & STATX_MNT_ID) &&
-             fileX.stx_mnt_id != directoryX.stx_mnt_id));
+    if (::statx(directory, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &fileX) != 0 ||
+        !(fileX.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) {
+        return status.st_dev != directoryStatus.st_dev;
+    }
+    return (fileX.stx_attributes & STATX_ATTR_MOUNT_ROOT) ||
+           ((fileX.stx_mask & directoryX.stx_mask & STATX_MNT_ID) &&
+            fileX.stx_mnt_id != directoryX.stx_mnt_id);
 }
 
 // Whether directory is the process's own descriptor directory, which

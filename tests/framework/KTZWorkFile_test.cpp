@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,6 +58,17 @@ bool WriteOutput(const std::string& path, const std::string& content) {
     KTZOBinFile out(path);
     return out.Open() && out.Write(content.data(), static_cast<std::uint32_t>(content.size())) &&
            out.Close();
+}
+
+// Writes text to a file of /proc in the one write its id maps take.
+bool WriteProcFile(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool written =
+        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return written;
 }
 
 }  // namespace
@@ -248,6 +260,123 @@ TEST(KTZWorkFileTest, FilesTheKernelWillNotRenameOverAreWrittenInto) {
         EXPECT_EQ(dir.Read("shared/theirs.bin"), "own\n");
         EXPECT_NE(StatusOf(path).st_ino, inode);
     }
+}
+
+// In a rootless container (a user namespace whose root is an ordinary user),
+// another user's file in a sticky directory is written into: the namespace's
+// CAP_FOWNER counts for no file whose owner it does not map, and the kernel
+// refuses the rename.
+TEST(KTZWorkFileTest, UnmappedUsersFileInAStickyDirectoryIsWrittenInto) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    QUORVEL_SKIP_WITHOUT_IDS({4321, kNobody}, {kNogroup});
+    ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const std::string sticky = dir.File("sticky");
+    ASSERT_EQ(::mkdir(sticky.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+    const std::string path = dir.Write("sticky/theirs.bin", "earlier\n");
+    ASSERT_EQ(::chown(path.c_str(), 4321, 4321), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const ino_t inode = StatusOf(path).st_ino;
+    const int status = RunInChild(
+        [] {
+            // The id change made the process undumpable: its maps would be root's.
+            if (!BecomeOrdinaryUser() || ::prctl(PR_SET_DUMPABLE, 1) != 0) return false;
+            const std::string uid = std::to_string(::geteuid());
+            const std::string gid = std::to_string(::getegid());
+            return ::unshare(CLONE_NEWUSER) == 0 && WriteProcFile("/proc/self/setgroups", "deny") &&
+                   WriteProcFile("/proc/self/uid_map", "0 " + uid + " 1") &&
+                   WriteProcFile("/proc/self/gid_map", "0 " + gid + " 1");
+        },
+        [&] { return WriteOutput(path, "new\n") ? 0 : 1; });
+    if (Refused(status)) {
+        GTEST_SKIP() << "no user namespace here";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.Read("sticky/theirs.bin"), "new\n");
+    EXPECT_EQ(StatusOf(path).st_ino, inode);
+    EXPECT_EQ(Entries(sticky), std::vector<std::string>{"theirs.bin"});
+}
+
+// Where statx fails (a filter's ENOSYS or EPERM, an old kernel), a directory
+// is known by its inode flags: an append-only one has its outputs written
+// into, leaving no work file that no one could remove, a plain one has them
+// renamed in, as where the file system has no flags (ENOTTY). Where they
+// cannot be read (EPERM), every output is written into.
+TEST(KTZWorkFileTest, DirectoriesStatxCannotDescribeAreKnownByTheirFlags) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make append-only directories";
+    }
+    struct Case {
+        int statxError;
+        int flagsError;  // 0: read
+        bool appendOnly;
+    };
+    const std::vector<std::string> outputs{"a.bin", "b.bin", "c.bin", "d.bin"};
+    for (const Case& c : {Case{ENOSYS, 0, true}, Case{EPERM, 0, true}, Case{EPERM, EPERM, true},
+                          Case{ENOSYS, 0, false}, Case{EPERM, ENOTTY, false},
+                          Case{ENOSYS, EPERM, false}}) {
+        const std::string what = std::string(std::strerror(c.statxError)) + ", flags " +
+                                 std::strerror(c.flagsError) +
+                                 (c.appendOnly ? ", append-only" : "");
+        ScratchDir dir;
+        const ino_t inode = StatusOf(dir.Write("a.bin", "earlier\n")).st_ino;
+        dir.Write("b.bin", "earlier\n");
+        const ScopedInodeFlag fixed(dir.Path().string(), c.appendOnly ? FS_APPEND_FL : 0);
+        if (c.appendOnly && !fixed.Set()) {
+            GTEST_SKIP() << "no append-only directories here";
+        }
+        const int status = RunInChild(
+            [c] {
+                return FailSyscalls({SYS_statx}, c.statxError) &&
+                       (c.flagsError == 0 || FailIoctl(FS_IOC_GETFLAGS, c.flagsError));
+            },
+            [&] {
+                for (const std::string& name : outputs) {
+                    if (!WriteOutput(dir.File(name), "new\n")) return 1;
+                }
+                return 0;
+            });
+        if (Refused(status)) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
+        EXPECT_EQ(status, 0) << what;
+        for (const std::string& name : outputs) {
+            EXPECT_EQ(dir.Read(name), "new\n") << what << " " << name;
+        }
+        EXPECT_EQ(Entries(dir.Path()), outputs) << what;
+        EXPECT_EQ(StatusOf(dir.File("a.bin")).st_ino == inode,
+                  c.appendOnly || c.flagsError == EPERM)
+            << what;
+    }
+    // A file mounted from another file system is written into, as known by
+    // its device.
+    ScratchDir dir;
+    const std::string other = dir.File("other");
+    const std::string mounted = dir.Write("mounted.bin", "hidden\n");
+    ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+    const int status = RunInChild(
+        [&] {
+            return ::unshare(CLONE_NEWNS) == 0 &&
+                   ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("none", other.c_str(), "tmpfs", 0, nullptr) == 0 &&
+                   WriteOutput(other + "/source.bin", "earlier\n") &&
+                   ::mount((other + "/source.bin").c_str(), mounted.c_str(), nullptr, MS_BIND,
+                           nullptr) == 0 &&
+                   FailSyscalls({SYS_statx}, EPERM);
+        },
+        [&] {
+            if (!WriteOutput(mounted, "new\n")) return 1;
+            std::ifstream in(other + "/source.bin");
+            return std::string(std::istreambuf_iterator<char>(in), {}) == "new\n" ? 0 : 2;
+        });
+    if (Refused(status)) {
+        GTEST_SKIP() << "no mount namespace here";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"mounted.bin", "other"}));
 }
 
 // An output whose stream failed (a seek before its start) keeps the earlier
