@@ -708,6 +708,43 @@ TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
     EXPECT_NE(line.find("O_TRUNC"), std::string::npos) << line;
 }
 
+// Past the few work files a batch keeps open, each is waited for on the disk
+// before its descriptor goes: with 100 sites of a report each, every report
+// renamed into place was waited for first.
+TEST_F(OutputFilesTest, EveryReportIsWaitedForBeforeItsRename) {
+    if (!CanTrace()) {
+        GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
+    }
+    std::string sites;
+    for (int i = 0; i < 100; ++i) {
+        sites += "S" + std::to_string(i) + (kTaranto + std::string("Taranto").size());
+    }
+    dir.Write("sites.txt", sites);
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    const ProgramRun run = RunProgram(
+        "/bin/sh", {"-c", Traced("-y -e trace=sync_file_range,rename,renameat,renameat2")},
+        dir.Path().string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::istringstream trace(dir.Read("trace.log"));
+    std::set<std::string> waited;
+    int renamed = 0;
+    for (std::string line; std::getline(trace, line);) {
+        const std::size_t work = line.find(".quorvel-");
+        if (work == std::string::npos) {
+            continue;
+        }
+        const std::string name = line.substr(work, std::string(".quorvel-XXXXXX").size());
+        if (line.rfind("sync_file_range", 0) == 0) {
+            if (line.find("SYNC_FILE_RANGE_WAIT_AFTER") != std::string::npos) {
+                waited.insert(name);
+            }
+        } else {
+            ++renamed;
+            EXPECT_EQ(waited.count(name), 1u) << line;
+        }
+    }
+    EXPECT_EQ(renamed, 100);
+}
 
 // A run with print-outs that standard output refuses, over an earlier events
 // file and an earlier report.
