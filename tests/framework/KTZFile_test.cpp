@@ -372,7 +372,11 @@ TEST(KTZFileTest, InputsThatCannotBeOpenedTellTheReason) {
     EXPECT_TRUE(regular.OpenRegularFile()) << regular.FailureText();
 
     // What root may read, the ordinary user may not: the file's mode, and a
-    // directory on its path that it may not search.
+    // directory on its path that it may not search. Run as that user, the
+    // test would own both, and so read them.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root has files that the ordinary user may not read";
+    }
     QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     const std::string unreadable = dir.Write("unreadable.txt", "secret\n");
     ASSERT_EQ(::chmod(unreadable.c_str(), 0600), 0);
