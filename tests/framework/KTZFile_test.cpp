@@ -334,12 +334,6 @@ TEST(KTZFileTest, DescriptorPathsAreWrittenThroughTheDescriptor) {
     EXPECT_EQ(dir.Read("run.log"), expected);
 }
 
-// An output replaces a file only where a plain open for writing would write
-// it, and a new one gets what a plain open gives a new file. As an ordinary
-// user under a umask without owner write: a new file is written all the same
-// and ends 0400; a read-only file of its own, or a file of root's in its own
-// directory, is refused and stays as it was. Root's open writes a read-only
-// file, which then keeps its mode.
 // An input that cannot be opened tells why, for its reader's error line:
 // the open's reason, or for a file that must be regular, its stat's or
 // "not a regular file" (a pipe without a writer is not waited for).
@@ -403,6 +397,12 @@ TEST(KTZFileTest, InputsThatCannotBeOpenedTellTheReason) {
     EXPECT_TRUE(device.Open());
 }
 
+// An output replaces a file only where a plain open for writing would write
+// it, and a new one gets what a plain open gives a new file. As an ordinary
+// user under a umask without owner write: a new file is written all the same
+// and ends 0400; a read-only file of its own, or a file of root's in its own
+// directory, is refused and stays as it was. Root's open writes a read-only
+// file, which then keeps its mode.
 TEST(KTZFileTest, PermissionsAreThoseOfAPlainOpen) {
     QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     ScratchDir dir;
