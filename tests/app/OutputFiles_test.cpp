@@ -815,3 +815,27 @@ TEST_F(PrintOutFailureTest, PrintOutsRefusedDuringTheRunEndItBeforeAnyOutput) {
 }
 
 }  // namespace
+
+// Standard output on a network file system may report a lost write only at
+// its close, once every output is in place: the run fails all the same, with
+// the print-outs' line. The outputs' own closes go as ever.
+TEST_F(PrintOutFailureTest, AStandardOutputThatFailsAtItsCloseFailsTheRun) {
+    const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(),
+                                      dir.File("print-outs.txt").c_str(), [] {
+                                          if (!FailSyscallWhenArgument(SYS_close, 0,
+                                                                       STDOUT_FILENO, EIO)) {
+                                              ::_exit(100);
+                                          }
+                                      });
+    if (run.status == 100) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "ERROR: Can't write the print-outs to standard output.\n");
+    // Every print-out reached the file: only the close failed.
+    EXPECT_TRUE(EndsWith(dir.Read("print-outs.txt"),
+                         "Events file has been written. 1 records.\n"))
+        << dir.Read("print-outs.txt");
+    EXPECT_EQ(dir.Read("events.bin"), dir.Read("leona.bin"));
+    EXPECT_EQ(dir.Read("Taranto.txt").rfind("Observation point: Taranto EMail: ", 0), 0u);
+}

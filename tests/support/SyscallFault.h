@@ -43,21 +43,23 @@ inline bool FailSyscalls(std::initializer_list<long> calls, int error) {
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
 }
 
-// Every ioctl of request fails with error.
-inline bool FailIoctl(unsigned long request, int error) {
+// Every later call of the system call whose argument number argument
+// (counted from 0) is value fails with error; calls with any other value
+// run. Only the argument's low 32 bits are compared (the hosts here are
+// little-endian): descriptors, commands and requests are 32 bits wide.
+inline bool FailSyscallWhenArgument(long call, unsigned argument, unsigned long value, int error) {
     if (kSyscallArch == 0) {
         return false;
     }
-    // The request's low word; the kernel takes it as 32 bits.
-    const unsigned requestOffset = offsetof(seccomp_data, args) + sizeof(__u64);
+    const unsigned argumentOffset = offsetof(seccomp_data, args) + argument * sizeof(__u64);
     sock_filter program[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kSyscallArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioctl, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, requestOffset),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(request), 0, 1),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argumentOffset),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(value), 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
@@ -65,6 +67,11 @@ inline bool FailIoctl(unsigned long request, int error) {
                                program};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Every ioctl of request fails with error.
+inline bool FailIoctl(unsigned long request, int error) {
+    return FailSyscallWhenArgument(SYS_ioctl, 1, request, error);
 }
 
 // Every rename fails with error.
