@@ -553,6 +553,34 @@ TEST_F(OutputFilesTest, OutputsOfOneRunNeverReplaceEachOther) {
     EXPECT_EQ(dir.Read("Taranto.txt").rfind(report, 0), 0u);
 }
 
+// A report that failed put nothing in place, so the file at its place is no
+// output of the run: a later report that a link leads there replaces it. The
+// site last in the file, Lecce, is written first and fails at its work
+// file's write-out (the run's first); Taranto.txt is a link to Lecce.txt.
+TEST_F(OutputFilesTest, AFailedReportLeavesItsPlaceToALaterOutput) {
+    if (!CanTrace()) {
+        GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
+    }
+    dir.Write("Lecce.txt", "earlier report\n");
+    ASSERT_EQ(::symlink("Lecce.txt", dir.File("Taranto.txt").c_str()), 0);
+    const std::string lecce = std::string("Lecce") + (kTaranto + std::strlen("Taranto"));
+    dir.Write("sites.txt", kTaranto + lecce);
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    const ProgramRun run = RunProgram(
+        "/bin/sh",
+        {"-c", Traced("-e trace=sync_file_range -e inject=sync_file_range:error=EIO:when=1")},
+        dir.Path().string());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find(std::string("Start writing positions file. 2 records.\n") +
+                              kPositionFailed + "Lecce.txt: Input/output error\n" + kSiteFailed +
+                              "**\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("over an output of this run"), std::string::npos) << run.output;
+    EXPECT_EQ(dir.Read("Lecce.txt").rfind("Observation point: Taranto EMail: ", 0), 0u);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("Taranto.txt")));
+}
+
 // Runs started together in one directory replace each other's reports, and
 // none refuses a report for another run's (whose file may even reuse an
 // inode of its own): a run refuses only the places it wrote itself.
