@@ -27,6 +27,7 @@
 #include "support/OutputChecks.h"
 #include "support/OrdinaryUser.h"
 #include "support/ScratchDir.h"
+#include "support/SyscallFault.h"
 
 using ktz::ktzlib::KTZIBinFile;
 using ktz::ktzlib::KTZIStrFile;
@@ -270,6 +271,38 @@ TEST(KTZFileTest, LinkBeyondThePathLimitIsReplacedAtTheClose) {
     ASSERT_TRUE(after.Open() && after.ReadLine(line));
     EXPECT_EQ(line, "new");
     EXPECT_TRUE(std::filesystem::is_symlink(deep + "/l"));
+}
+
+// An entry that is a regular file when looked at and a symbolic link by its
+// open (another program swapped them in between) is resolved again: the
+// output goes through the link, as a plain open would write it, and the link
+// stays. The swap is made as the open of the entry begins, once.
+TEST(KTZFileTest, EntrySwappedForALinkBeforeItsOpenIsWrittenThroughIt) {
+    ScratchDir dir;
+    const std::string path = dir.Write("out.bin", "earlier\n");
+    dir.Write("store.bin", "earlier store\n");
+    const std::string link = dir.File("swap.link");
+    ASSERT_EQ(::symlink("store.bin", link.c_str()), 0);
+    const int status = RunInChild(
+        [&] {
+            return BeforeEachOpen([&, swapped = false](const char* name) mutable {
+                if (!swapped && std::strcmp(name, "out.bin") == 0) {
+                    swapped = ::rename(link.c_str(), path.c_str()) == 0;
+                }
+            });
+        },
+        [&] {
+            KTZOBinFile out(path);
+            if (!out.Open() || !out.Write("new\n", 4)) return 1;
+            return out.Close() ? 0 : 2;
+        });
+    if (status == 100) {  // RunInChild's sign that the filter was refused
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.Read("store.bin"), "new\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"out.bin", "store.bin"}));
 }
 
 // A path naming one of the process's own descriptors (as /dev/fd/N,
