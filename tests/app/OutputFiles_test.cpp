@@ -842,19 +842,17 @@ TEST_F(PrintOutFailureTest, PrintOutsRefusedDuringTheRunEndItBeforeAnyOutput) {
     EXPECT_EQ(dir.Read("print-outs.txt").size(), limit);
 }
 
-}  // namespace
-
 // Standard output on a network file system may report a lost write only at
 // its close, once every output is in place: the run fails all the same, with
 // the print-outs' line. The outputs' own closes go as ever.
 TEST_F(PrintOutFailureTest, AStandardOutputThatFailsAtItsCloseFailsTheRun) {
+    const auto failClose = [] {
+        if (!FailSyscallWhenArgument(SYS_close, 0, STDOUT_FILENO, EIO)) {
+            ::_exit(100);
+        }
+    };
     const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(),
-                                      dir.File("print-outs.txt").c_str(), [] {
-                                          if (!FailSyscallWhenArgument(SYS_close, 0,
-                                                                       STDOUT_FILENO, EIO)) {
-                                              ::_exit(100);
-                                          }
-                                      });
+                                      dir.File("print-outs.txt").c_str(), failClose);
     if (run.status == 100) {
         GTEST_SKIP() << "the kernel refuses a system call filter here";
     }
@@ -867,3 +865,5 @@ TEST_F(PrintOutFailureTest, AStandardOutputThatFailsAtItsCloseFailsTheRun) {
     EXPECT_EQ(dir.Read("events.bin"), dir.Read("leona.bin"));
     EXPECT_EQ(dir.Read("Taranto.txt").rfind("Observation point: Taranto EMail: ", 0), 0u);
 }
+
+}  // namespace
