@@ -553,6 +553,34 @@ TEST_F(OutputFilesTest, OutputsOfOneRunNeverReplaceEachOther) {
     EXPECT_EQ(dir.Read("Taranto.txt").rfind(report, 0), 0u);
 }
 
+// A report that failed put nothing in place, so the file at its place is no
+// output of the run: a later report that a link leads there replaces it. The
+// site last in the file, Lecce, is written first and fails at its work
+// file's write-out (the run's first); Taranto.txt is a link to Lecce.txt.
+TEST_F(OutputFilesTest, AFailedReportLeavesItsPlaceToALaterOutput) {
+    if (!CanTrace()) {
+        GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
+    }
+    dir.Write("Lecce.txt", "earlier report\n");
+    ASSERT_EQ(::symlink("Lecce.txt", dir.File("Taranto.txt").c_str()), 0);
+    const std::string lecce = std::string("Lecce") + (kTaranto + std::strlen("Taranto"));
+    dir.Write("sites.txt", kTaranto + lecce);
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    const ProgramRun run = RunProgram(
+        "/bin/sh",
+        {"-c", Traced("-e trace=sync_file_range -e inject=sync_file_range:error=EIO:when=1")},
+        dir.Path().string());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find(std::string("Start writing positions file. 2 records.\n") +
+                              kPositionFailed + "Lecce.txt: Input/output error\n" + kSiteFailed +
+                              "**\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("over an output of this run"), std::string::npos) << run.output;
+    EXPECT_EQ(dir.Read("Lecce.txt").rfind("Observation point: Taranto EMail: ", 0), 0u);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("Taranto.txt")));
+}
+
 // Runs started together in one directory replace each other's reports, and
 // none refuses a report for another run's (whose file may even reuse an
 // inode of its own): a run refuses only the places it wrote itself.
@@ -849,6 +877,30 @@ TEST_F(PrintOutFailureTest, PrintOutsRefusedDuringTheRunEndItBeforeAnyOutput) {
     }
     EXPECT_EQ(opened.count("sites.txt"), 1u);
     EXPECT_EQ(dir.Read("print-outs.txt").size(), limit);
+}
+
+// Standard output on a network file system may report a lost write only at
+// its close, once every output is in place: the run fails all the same, with
+// the print-outs' line. The outputs' own closes go as ever.
+TEST_F(PrintOutFailureTest, AStandardOutputThatFailsAtItsCloseFailsTheRun) {
+    const auto failClose = [] {
+        if (!FailSyscallWhenArgument(SYS_close, 0, STDOUT_FILENO, EIO)) {
+            ::_exit(100);
+        }
+    };
+    const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(),
+                                      dir.File("print-outs.txt").c_str(), failClose);
+    if (run.status == 100) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "ERROR: Can't write the print-outs to standard output.\n");
+    // Every print-out reached the file: only the close failed.
+    EXPECT_TRUE(EndsWith(dir.Read("print-outs.txt"),
+                         "Events file has been written. 1 records.\n"))
+        << dir.Read("print-outs.txt");
+    EXPECT_EQ(dir.Read("events.bin"), dir.Read("leona.bin"));
+    EXPECT_EQ(dir.Read("Taranto.txt").rfind("Observation point: Taranto EMail: ", 0), 0u);
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 // The descriptor buffer's writes: bytes kept in order around the writes that
-// go straight to the descriptor, a write interrupted by a signal resumed, and
-// a write that takes nothing failing instead of trying again for ever.
+// go straight to the descriptor, a write interrupted by a signal resumed, a
+// full non-blocking descriptor waited for without spinning, and a write that
+// takes nothing failing instead of trying again for ever.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "KTZFdBuffer.h"
 #include "support/OrdinaryUser.h"
@@ -107,6 +111,47 @@ TEST(KTZFdBufferTest, WritesInterruptedBySignalsGoOn) {
     ::close(ends[0]);
     EXPECT_TRUE(written) << std::strerror(failure);
     EXPECT_GT(gTicks, 2);
+    EXPECT_EQ(taken.size(), data.size());
+    EXPECT_TRUE(taken == data);
+}
+
+// Processor time of the calling thread.
+std::chrono::nanoseconds ThreadCpuTime() {
+    timespec now = {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// A non-blocking pipe that fills at once and whose reader starts only after
+// a stall (a shell's pipe to a slow pager, say): the writer waits for room
+// instead of trying again in a busy loop, which would burn the whole stall,
+// and the reader gets every byte in order.
+TEST(KTZFdBufferTest, AFullNonBlockingPipeIsWaitedForWithoutSpinning) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const int capacity = ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    ASSERT_GT(capacity, 0);
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+    const std::chrono::milliseconds stall(400);
+    std::string taken;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(stall);
+        char bytes[4096];
+        ssize_t size;
+        while ((size = ::read(ends[0], bytes, sizeof bytes)) > 0) {
+            taken.append(bytes, static_cast<std::size_t>(size));
+        }
+    });
+    const std::string data = Pattern(16 * static_cast<std::size_t>(capacity));
+    const std::chrono::nanoseconds before = ThreadCpuTime();
+    const bool written = KTZFdBuffer::WriteAll(ends[1], data.data(), data.size());
+    const int failure = errno;
+    const std::chrono::nanoseconds used = ThreadCpuTime() - before;
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_TRUE(written) << std::strerror(failure);
+    EXPECT_LT(used, stall / 3) << used.count() / 1000000 << " ms of processor time";
     EXPECT_EQ(taken.size(), data.size());
     EXPECT_TRUE(taken == data);
 }

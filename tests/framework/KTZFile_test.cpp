@@ -27,6 +27,7 @@
 #include "support/OutputChecks.h"
 #include "support/OrdinaryUser.h"
 #include "support/ScratchDir.h"
+#include "support/SyscallFault.h"
 
 using ktz::ktzlib::KTZIBinFile;
 using ktz::ktzlib::KTZIStrFile;
@@ -272,6 +273,38 @@ TEST(KTZFileTest, LinkBeyondThePathLimitIsReplacedAtTheClose) {
     EXPECT_TRUE(std::filesystem::is_symlink(deep + "/l"));
 }
 
+// An entry that is a regular file when looked at and a symbolic link by its
+// open (another program swapped them in between) is resolved again: the
+// output goes through the link, as a plain open would write it, and the link
+// stays. The swap is made as the open of the entry begins, once.
+TEST(KTZFileTest, EntrySwappedForALinkBeforeItsOpenIsWrittenThroughIt) {
+    ScratchDir dir;
+    const std::string path = dir.Write("out.bin", "earlier\n");
+    dir.Write("store.bin", "earlier store\n");
+    const std::string link = dir.File("swap.link");
+    ASSERT_EQ(::symlink("store.bin", link.c_str()), 0);
+    const int status = RunInChild(
+        [&] {
+            return BeforeEachOpen([&, swapped = false](const char* name) mutable {
+                if (!swapped && std::strcmp(name, "out.bin") == 0) {
+                    swapped = ::rename(link.c_str(), path.c_str()) == 0;
+                }
+            });
+        },
+        [&] {
+            KTZOBinFile out(path);
+            if (!out.Open() || !out.Write("new\n", 4)) return 1;
+            return out.Close() ? 0 : 2;
+        });
+    if (status == 100) {  // RunInChild's sign that the filter was refused
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.Read("store.bin"), "new\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"out.bin", "store.bin"}));
+}
+
 // A path naming one of the process's own descriptors (as /dev/fd/N,
 // /proc/self/fd/N or a link to them lead to) is written through that
 // descriptor, at its position and with its flags: a file opened for
@@ -334,12 +367,6 @@ TEST(KTZFileTest, DescriptorPathsAreWrittenThroughTheDescriptor) {
     EXPECT_EQ(dir.Read("run.log"), expected);
 }
 
-// An output replaces a file only where a plain open for writing would write
-// it, and a new one gets what a plain open gives a new file. As an ordinary
-// user under a umask without owner write: a new file is written all the same
-// and ends 0400; a read-only file of its own, or a file of root's in its own
-// directory, is refused and stays as it was. Root's open writes a read-only
-// file, which then keeps its mode.
 // An input that cannot be opened tells why, for its reader's error line:
 // the open's reason, or for a file that must be regular, its stat's or
 // "not a regular file" (a pipe without a writer is not waited for).
@@ -372,7 +399,11 @@ TEST(KTZFileTest, InputsThatCannotBeOpenedTellTheReason) {
     EXPECT_TRUE(regular.OpenRegularFile()) << regular.FailureText();
 
     // What root may read, the ordinary user may not: the file's mode, and a
-    // directory on its path that it may not search.
+    // directory on its path that it may not search. Run as that user, the
+    // test would own both, and so read them.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root has files that the ordinary user may not read";
+    }
     QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     const std::string unreadable = dir.Write("unreadable.txt", "secret\n");
     ASSERT_EQ(::chmod(unreadable.c_str(), 0600), 0);
@@ -399,6 +430,12 @@ TEST(KTZFileTest, InputsThatCannotBeOpenedTellTheReason) {
     EXPECT_TRUE(device.Open());
 }
 
+// An output replaces a file only where a plain open for writing would write
+// it, and a new one gets what a plain open gives a new file. As an ordinary
+// user under a umask without owner write: a new file is written all the same
+// and ends 0400; a read-only file of its own, or a file of root's in its own
+// directory, is refused and stays as it was. Root's open writes a read-only
+// file, which then keeps its mode.
 TEST(KTZFileTest, PermissionsAreThoseOfAPlainOpen) {
     QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     ScratchDir dir;

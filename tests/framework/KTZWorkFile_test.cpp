@@ -770,6 +770,32 @@ TEST(KTZWorkFileTest, OutputWhoseContentCannotBeFlushedFails) {
     EXPECT_EQ(Entries(fixedDir.Path()), std::vector<std::string>{"into.bin"});
 }
 
+// A full descriptor table at the close (EMFILE for the duplicate of the work
+// file kept to wait on its write-out) fails the output: the earlier file
+// stays, a new one never appears, and no work file is left. The filter comes
+// after the open, which duplicates nothing for these.
+TEST(KTZWorkFileTest, OutputThatCannotKeepItsDescriptorFails) {
+    ScratchDir dir;
+    const std::string earlier = dir.Write("out.bin", "earlier\n");
+    for (const std::string& path : {earlier, dir.File("new.bin")}) {
+        const int status = RunInChild([] { return true; }, [&path] {
+            KTZOBinFile out(path);
+            if (!out.Open() || !out.Write("new\n", 4)) return 1;
+            if (!FailSyscallWhenArgument(SYS_fcntl, 1, F_DUPFD_CLOEXEC, EMFILE)) {
+                return 100;  // as RunInChild tells a refused filter
+            }
+            if (out.Close()) return 2;
+            return out.FailureText() == path + ": Too many open files" ? 0 : 3;
+        });
+        if (Refused(status)) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
+        EXPECT_EQ(status, 0) << path;
+    }
+    EXPECT_EQ(dir.Read("out.bin"), "earlier\n");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.bin"});
+}
+
 // Where outputs may go, beyond the common cases: another process's
 // descriptor of a regular file (truncated and written, as a plain open does),
 // the user's own directory that it may write but not read, a file right
