@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "KTZWorkFile.h"
@@ -14,9 +16,17 @@ namespace ktzlib {
 
 namespace {
 
-// Finished work files whose write-out runs while the next are written; an
-// older one is waited for, and its descriptor closed.
+// Finished work files whose write-out runs while the next are written, at
+// most; an older one is waited for, and its descriptor closed. Under a low
+// limit of open files, a quarter of it.
 const std::size_t kWritingOut = 64;
+
+std::size_t WritingOut() {
+    rlimit limit;
+    return ::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur / 4 >= kWritingOut
+               ? kWritingOut
+               : std::max<std::size_t>(limit.rlim_cur / 4, 1);
+}
 
 // A directory opened as a path only (the run may write it but not read it)
 // cannot be flushed itself: a new unnamed file of it is, which commits the
@@ -49,7 +59,7 @@ bool OutOfSpaceOrFailing(int error) { return error == ENOSPC || error == EDQUOT 
 
 }  // namespace
 
-KTZOutputBatch::KTZOutputBatch() = default;
+KTZOutputBatch::KTZOutputBatch() : writingOut(WritingOut()) {}
 
 KTZOutputBatch::~KTZOutputBatch() = default;
 
@@ -78,7 +88,7 @@ void KTZOutputBatch::Add(std::unique_ptr<KTZWorkFile> file, const std::string& p
     open.push_back(pending.size() - 1);
     // Past the window the oldest goes, once written out, but for the newest
     // of its file system, kept for that one's flush.
-    for (auto at = open.begin(); open.size() > kWritingOut && at != open.end(); ++at) {
+    for (auto at = open.begin(); open.size() > writingOut && at != open.end(); ++at) {
         Pending& older = pending[*at];
         if (newest[older.file->Directory().device] != *at) {
             Wait(older);

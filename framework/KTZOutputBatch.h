@@ -85,6 +85,8 @@ private:
     // Waits for output's content on the disk, noting a failure.
     static void Wait(Pending& output);
 
+    // How many work files' descriptors stay open beside each file system's newest.
+    const std::size_t writingOut;
     std::vector<std::unique_ptr<KTZOutputDirectory>> directories;
     std::vector<Pending> pending;
     // Of the outputs on disk, those whose descriptor is open, oldest first,

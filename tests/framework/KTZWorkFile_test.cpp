@@ -511,7 +511,7 @@ TEST(KTZWorkFileTest, BatchHoldsFewDescriptorsWhateverItsOutputs) {
             // The descriptors open now, and room for far fewer than the outputs.
             const rlim_t open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                               std::filesystem::directory_iterator{});
-            const rlimit limit = {open + 100, open + 100};
+            const rlimit limit = {open + 32, open + 32};
             return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
         },
         [&] {
