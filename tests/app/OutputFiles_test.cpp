@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -83,12 +84,13 @@ bool CanTrace() {
     return RunProgram("/bin/sh", {"-c", "strace -f -qq -o /dev/null /bin/true"}, "/").status == 0;
 }
 
-// A shell command that runs the program on p.config under strace with
-// options, its trace in trace.log (no leak check: it cannot run traced).
-std::string Traced(const std::string& options) {
+// A shell command that runs the program (the built one, or a copy) on
+// p.config under strace with options, its trace in trace.log (no leak check:
+// it cannot run traced).
+std::string Traced(const std::string& options, const std::string& program = QUORVEL_EXE) {
     return "env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
            "strace -qq -o trace.log " +
-           options + " '" QUORVEL_EXE "' p.config";
+           options + " '" + program + "' p.config";
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -248,6 +250,137 @@ TEST_F(OutputFilesTest, AReportThatCannotBeRenamedSaysSo) {
         << run.output;
     EXPECT_EQ(dir.Read("Taranto.txt"), "earlier report\n");
     EXPECT_EQ(Entries().size(), 8u);
+}
+
+// A site at Taranto's place of the name given, asking for the reports of
+// types (1 text, 2 LaTeX, 4 HTML: 7 all three).
+std::string SiteAtTaranto(const std::string& name, int types) {
+    const std::string head = "Taranto t@example.org 1";
+    return name + " s@example.org " + std::to_string(types) + (kTaranto + head.size());
+}
+
+// Two sites of all three reports each; the site last in the sites file is
+// written first.
+const std::string kTwoSitesOfThreeReports =
+    SiteAtTaranto("Taranto", 7) + SiteAtTaranto("Lecce", 7);
+const char* const kTwoSitesInOrderWritten[] = {"Lecce", "Taranto"};
+const char* const kReportExtensions[] = {".txt", ".ltx", ".htm"};
+
+// The work files (".quorvel-") among names.
+std::vector<std::string> WorkFiles(const std::vector<std::string>& names) {
+    std::vector<std::string> work;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(work),
+                 [](const std::string& name) { return name.rfind(".quorvel-", 0) == 0; });
+    return work;
+}
+
+// A failed flush of the file system, before any rename, keeps every output
+// on it from its place: one line names the directory and why, then each
+// site has its own line, and every earlier report stays byte for byte. The
+// events file, a batch of one, likewise.
+TEST_F(OutputFilesTest, OneFailedFlushIsOneLineAndKeepsEveryEarlierOutput) {
+    if (!CanTrace()) {
+        GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
+    }
+    std::vector<std::string> reports;
+    for (const char* site : kTwoSitesInOrderWritten) {
+        for (const char* extension : kReportExtensions) {
+            reports.push_back(site + std::string(extension));
+            dir.Write(reports.back(), "earlier " + reports.back() + "\n");
+        }
+    }
+    dir.Write("sites.txt", kTwoSitesOfThreeReports);
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    // The first flush is the file system's, through the newest work file.
+    const std::string failFirstFlush = Traced("-e trace=fsync -e inject=fsync:error=EIO:when=1");
+    const std::string canonical = std::filesystem::canonical(dir.Path()).string();
+    const ProgramRun run = RunProgram("/bin/sh", {"-c", failFirstFlush}, dir.Path().string());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(EndsWith(run.output,
+                         "Start writing positions file. 2 records.\n**\n"
+                         "ERROR: QVModuleEventPosWriter Can't flush the written position files to "
+                         "the disk, so those on this directory's file system keep their earlier "
+                         "content: " +
+                             canonical + ": Input/output error\n" + kSiteFailed + kSiteFailed))
+        << run.output;
+    for (const std::string& report : reports) {
+        EXPECT_EQ(dir.Read(report), "earlier " + report + "\n");
+    }
+    EXPECT_EQ(WorkFiles(Entries()), std::vector<std::string>{});
+
+    dir.Write("events.bin", "earlier events\n");
+    dir.Write("p.config", std::string(kPositionRun) + "string OutputEventsFilePath events.bin\n");
+    const ProgramRun events = RunProgram("/bin/sh", {"-c", failFirstFlush}, dir.Path().string());
+    EXPECT_EQ(events.status, 2);
+    EXPECT_NE(events.output.find("ERROR: QVModuleEventDataWriter Can't flush the written events "
+                                 "file to the disk, so it keeps its earlier content: " +
+                                 canonical + ": Input/output error\n"),
+              std::string::npos)
+        << events.output;
+    EXPECT_EQ(events.output.find("ERROR"), events.output.rfind("ERROR")) << events.output;
+    EXPECT_EQ(dir.Read("events.bin"), "earlier events\n");
+    EXPECT_EQ(WorkFiles(Entries()), std::vector<std::string>{});
+}
+
+// A working directory the run may write but not read (the ordinary user's
+// own, of mode 0333) cannot be flushed itself: the renames reach the disk
+// through a new unnamed file of it, flushed after the last rename, and the
+// run succeeds. When that file cannot be flushed either, the directory's
+// line says so and the run fails.
+TEST_F(OutputFilesTest, ADirectoryThatCannotBeReadIsFlushedThroughAnUnnamedFile) {
+    if (!CanTrace()) {
+        GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
+    }
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
+    // Taranto's text replaces the user's own, its other reports are new.
+    ASSERT_TRUE(GiveToOrdinaryUser(dir.Write("Taranto.txt", "earlier report\n")));
+    dir.Write("sites.txt", SiteAtTaranto("Taranto", 7));
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    if (!ReadyForOrdinaryUser()) {
+        GTEST_SKIP() << "the ordinary user cannot run the program in " << dir.Path();
+    }
+    const std::string canonical = std::filesystem::canonical(dir.Path()).string();
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0333), 0);
+    const ProgramRun run = RunAsOrdinary(
+        "/bin/sh", {"-c", Traced("-y -e trace=fsync,rename,renameat,renameat2", "./quorvel")});
+    const std::string trace = dir.Read("trace.log");
+    // The third flush is the unnamed file's, after the file system's and the
+    // directory's own.
+    const ProgramRun refused = RunAsOrdinary(
+        "/bin/sh", {"-c", Traced("-e trace=fsync -e inject=fsync:error=EIO:when=3", "./quorvel")});
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0700), 0);
+
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(dir.Read("Taranto.txt").rfind("Observation point: Taranto EMail: ", 0), 0u);
+    for (const char* report : {"Taranto.ltx", "Taranto.htm"}) {
+        EXPECT_NE(dir.Read(report).find("Taranto"), std::string::npos) << report;
+    }
+    std::istringstream lines(trace);
+    std::vector<std::string> flushesAfterRenames;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("rename", 0) == 0) {
+            flushesAfterRenames.clear();
+        } else if (line.rfind("fsync(", 0) == 0) {
+            flushesAfterRenames.push_back(line);
+        }
+    }
+    // strace -y names an unnamed file "<directory>/#<inode> (deleted)".
+    EXPECT_TRUE(std::any_of(flushesAfterRenames.begin(), flushesAfterRenames.end(),
+                            [&](const std::string& line) {
+                                return line.find("<" + canonical + "/") != std::string::npos &&
+                                       EndsWith(line, "= 0");
+                            }))
+        << trace;
+
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(EndsWith(refused.output,
+                         std::string(kPositionsStart) + "*\n" +
+                             "ERROR: QVModuleEventPosWriter The position files are in place, but "
+                             "their directory could not be flushed to the disk, so they may not "
+                             "survive a power loss: " +
+                             canonical + ": Input/output error\n"))
+        << refused.output;
+    EXPECT_EQ(WorkFiles(Entries()), std::vector<std::string>{});
 }
 
 // When only the flush of the reports' directory fails, every report is in
