@@ -383,6 +383,72 @@ TEST_F(OutputFilesTest, ADirectoryThatCannotBeReadIsFlushedThroughAnUnnamedFile)
     EXPECT_EQ(WorkFiles(Entries()), std::vector<std::string>{});
 }
 
+// Taranto's text report in an append-only working directory, where the
+// kernel renames no entry: it is written into its file at the commit.
+class AppendOnlyDirectoryTest : public OutputFilesTest {
+   protected:
+    AppendOnlyDirectoryTest() {
+        dir.Write("sites.txt", kTaranto);
+        dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    }
+
+    void SetUp() override {
+        if (!appendOnly.Set()) {
+            GTEST_SKIP() << "no append-only directories here";
+        }
+    }
+
+    const ScopedInodeFlag appendOnly{dir.Path().string(), FS_APPEND_FL};
+};
+
+// An ending signal that comes while the report is written into its file
+// takes effect once the file is complete: it holds its earlier content or
+// the whole new report, never a part. The earlier content is longer, so that
+// a report not yet cut to its length shows.
+TEST_F(AppendOnlyDirectoryTest, ASignalWhileAReportIsWrittenIntoItsFileNeverLeavesItTorn) {
+    if (!CanTrace()) {
+        GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
+    }
+    ASSERT_EQ(RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string()).status, 0);
+    const std::string report = dir.Read("Taranto.txt");
+    const std::string earlier(10240, 'x');
+    // SIGTERM on entry to the first such call on the report; strace -P
+    // follows the descriptors of the path too.
+    for (const char* call : {"ftruncate", "write"}) {
+        dir.Write("Taranto.txt", earlier);
+        const std::string signalled =
+            Traced("-P Taranto.txt -e inject=" + std::string(call) + ":signal=SIGTERM:when=1");
+        // The shell's word of the signal goes with the output, not to the
+        // test's log; it exits as the traced run ended.
+        const ProgramRun run =
+            RunProgram("/bin/sh", {"-c", "{ " + signalled + "; } 2>&1; exit $?"},
+                       dir.Path().string());
+        EXPECT_EQ(run.status, 128 + SIGTERM) << call << "\n" << run.output;
+        const std::string after = dir.Read("Taranto.txt");
+        EXPECT_TRUE(after == earlier || after == report)
+            << call << ": " << after.size() << " bytes, " << after.substr(0, 40) << "...";
+        EXPECT_EQ(WorkFiles(Entries()), std::vector<std::string>{}) << call;
+    }
+}
+
+// A write into the file that fails at the commit (here every ftruncate
+// fails with EIO) is told as a failed write of the report, not a rename,
+// then its site is.
+TEST_F(AppendOnlyDirectoryTest, AWriteIntoAFileThatFailsAtTheCommitIsToldAsAWrite) {
+    const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), nullptr, [] {
+        if (!FailSyscalls({SYS_ftruncate}, EIO)) {
+            ::_exit(100);
+        }
+    });
+    if (run.status == 100) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(EndsWith(run.output, std::string(kPositionsStart) + "*\n" + kPositionFailed +
+                                         "Taranto.txt: Input/output error\n" + kSiteFailed))
+        << run.output;
+}
+
 // When only the flush of the reports' directory fails, every report is in
 // place and new: one ERROR line names the directory and why, and the run
 // fails.
