@@ -449,6 +449,66 @@ TEST_F(AppendOnlyDirectoryTest, AWriteIntoAFileThatFailsAtTheCommitIsToldAsAWrit
         << run.output;
 }
 
+// Reports that fail at the commit (every rename fails) are told site by
+// site: each report's line, then its site's, before the next site's.
+TEST_F(OutputFilesTest, EachSiteIsToldAfterItsOwnReportsThatFailedAtTheCommit) {
+    dir.Write("sites.txt", kTwoSitesOfThreeReports);
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), nullptr, [] {
+        if (!FailRenames(EIO)) {
+            ::_exit(100);
+        }
+    });
+    if (run.status == 100) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    std::string told = "Start writing positions file. 2 records.\n**\n";
+    for (const char* site : kTwoSitesInOrderWritten) {
+        for (const char* extension : kReportExtensions) {
+            told += std::string("ERROR: QVModuleEventPosWriter Can't rename the written position "
+                                "file into place: ") +
+                    site + extension + ": Input/output error\n";
+        }
+        told += kSiteFailed;
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(EndsWith(run.output, told)) << run.output;
+}
+
+// An events file that does not go in place (every rename fails) is not
+// named in a WARNING that the replaced file's owner could not be kept: the
+// earlier file stays, owner and all.
+TEST_F(OutputFilesTest, AnEventsFileThatFailedHasNoWarningOfItsOwner) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make files of another user to replace";
+    }
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
+    ASSERT_EQ(::chmod(dir.Write("events.bin", "earlier\n").c_str(), 0666), 0);
+    dir.Write("p.config", std::string(kPositionRun) + "string OutputEventsFilePath events.bin\n");
+    if (!ReadyForOrdinaryUser()) {
+        GTEST_SKIP() << "the ordinary user cannot run the program in " << dir.Path();
+    }
+    const ProgramRun run =
+        RunProgram(dir.File("quorvel"), {"p.config"}, dir.Path().string(), nullptr, [] {
+            if (!BecomeOrdinaryUser()) {
+                ::_exit(126);
+            }
+            if (!FailRenames(EIO)) {
+                ::_exit(100);
+            }
+        });
+    if (run.status == 100) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("ERROR: QVModuleEventDataWriter Can't rename the written events "
+                              "file into place: events.bin: Input/output error\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("could not be kept"), std::string::npos) << run.output;
+    EXPECT_EQ(dir.Read("events.bin"), "earlier\n");
+}
+
 // When only the flush of the reports' directory fails, every report is in
 // place and new: one ERROR line names the directory and why, and the run
 // fails.
