@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -83,12 +84,13 @@ bool CanTrace() {
     return RunProgram("/bin/sh", {"-c", "strace -f -qq -o /dev/null /bin/true"}, "/").status == 0;
 }
 
-// A shell command that runs the program on p.config under strace with
-// options, its trace in trace.log (no leak check: it cannot run traced).
-std::string Traced(const std::string& options) {
+// A shell command that runs the program (the built one, or a copy) on
+// p.config under strace with options, its trace in trace.log (no leak check:
+// it cannot run traced).
+std::string Traced(const std::string& options, const std::string& program = QUORVEL_EXE) {
     return "env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
            "strace -qq -o trace.log " +
-           options + " '" QUORVEL_EXE "' p.config";
+           options + " '" + program + "' p.config";
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -248,6 +250,263 @@ TEST_F(OutputFilesTest, AReportThatCannotBeRenamedSaysSo) {
         << run.output;
     EXPECT_EQ(dir.Read("Taranto.txt"), "earlier report\n");
     EXPECT_EQ(Entries().size(), 8u);
+}
+
+// A site at Taranto's place of the name given, asking for the reports of
+// types (1 text, 2 LaTeX, 4 HTML: 7 all three).
+std::string SiteAtTaranto(const std::string& name, int types) {
+    const std::string head = "Taranto t@example.org 1";
+    return name + " s@example.org " + std::to_string(types) + (kTaranto + head.size());
+}
+
+// Two sites of all three reports each; the site last in the sites file is
+// written first.
+const std::string kTwoSitesOfThreeReports =
+    SiteAtTaranto("Taranto", 7) + SiteAtTaranto("Lecce", 7);
+const char* const kTwoSitesInOrderWritten[] = {"Lecce", "Taranto"};
+const char* const kReportExtensions[] = {".txt", ".ltx", ".htm"};
+
+// The work files (".quorvel-") among names.
+std::vector<std::string> WorkFiles(const std::vector<std::string>& names) {
+    std::vector<std::string> work;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(work),
+                 [](const std::string& name) { return name.rfind(".quorvel-", 0) == 0; });
+    return work;
+}
+
+// A failed flush of the file system, before any rename, keeps every output
+// on it from its place: one line names the directory and why, then each
+// site has its own line, and every earlier report stays byte for byte. The
+// events file, a batch of one, likewise.
+TEST_F(OutputFilesTest, OneFailedFlushIsOneLineAndKeepsEveryEarlierOutput) {
+    if (!CanTrace()) {
+        GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
+    }
+    std::vector<std::string> reports;
+    for (const char* site : kTwoSitesInOrderWritten) {
+        for (const char* extension : kReportExtensions) {
+            reports.push_back(site + std::string(extension));
+            dir.Write(reports.back(), "earlier " + reports.back() + "\n");
+        }
+    }
+    dir.Write("sites.txt", kTwoSitesOfThreeReports);
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    // The first flush is the file system's, through the newest work file.
+    const std::string failFirstFlush = Traced("-e trace=fsync -e inject=fsync:error=EIO:when=1");
+    const std::string canonical = std::filesystem::canonical(dir.Path()).string();
+    const ProgramRun run = RunProgram("/bin/sh", {"-c", failFirstFlush}, dir.Path().string());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(EndsWith(run.output,
+                         "Start writing positions file. 2 records.\n**\n"
+                         "ERROR: QVModuleEventPosWriter Can't flush the written position files to "
+                         "the disk, so those on this directory's file system keep their earlier "
+                         "content: " +
+                             canonical + ": Input/output error\n" + kSiteFailed + kSiteFailed))
+        << run.output;
+    for (const std::string& report : reports) {
+        EXPECT_EQ(dir.Read(report), "earlier " + report + "\n");
+    }
+    EXPECT_EQ(WorkFiles(Entries()), std::vector<std::string>{});
+
+    dir.Write("events.bin", "earlier events\n");
+    dir.Write("p.config", std::string(kPositionRun) + "string OutputEventsFilePath events.bin\n");
+    const ProgramRun events = RunProgram("/bin/sh", {"-c", failFirstFlush}, dir.Path().string());
+    EXPECT_EQ(events.status, 2);
+    EXPECT_NE(events.output.find("ERROR: QVModuleEventDataWriter Can't flush the written events "
+                                 "file to the disk, so it keeps its earlier content: " +
+                                 canonical + ": Input/output error\n"),
+              std::string::npos)
+        << events.output;
+    EXPECT_EQ(events.output.find("ERROR"), events.output.rfind("ERROR")) << events.output;
+    EXPECT_EQ(dir.Read("events.bin"), "earlier events\n");
+    EXPECT_EQ(WorkFiles(Entries()), std::vector<std::string>{});
+}
+
+// A working directory the run may write but not read (the ordinary user's
+// own, of mode 0333) cannot be flushed itself: the renames reach the disk
+// through a new unnamed file of it, flushed after the last rename, and the
+// run succeeds. When that file cannot be flushed either, the directory's
+// line says so and the run fails.
+TEST_F(OutputFilesTest, ADirectoryThatCannotBeReadIsFlushedThroughAnUnnamedFile) {
+    if (!CanTrace()) {
+        GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
+    }
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
+    // Taranto's text replaces the user's own, its other reports are new.
+    ASSERT_TRUE(GiveToOrdinaryUser(dir.Write("Taranto.txt", "earlier report\n")));
+    dir.Write("sites.txt", SiteAtTaranto("Taranto", 7));
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    if (!ReadyForOrdinaryUser()) {
+        GTEST_SKIP() << "the ordinary user cannot run the program in " << dir.Path();
+    }
+    const std::string canonical = std::filesystem::canonical(dir.Path()).string();
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0333), 0);
+    const ProgramRun run = RunAsOrdinary(
+        "/bin/sh", {"-c", Traced("-y -e trace=fsync,rename,renameat,renameat2", "./quorvel")});
+    const std::string trace = dir.Read("trace.log");
+    // The third flush is the unnamed file's, after the file system's and the
+    // directory's own.
+    const ProgramRun refused = RunAsOrdinary(
+        "/bin/sh", {"-c", Traced("-e trace=fsync -e inject=fsync:error=EIO:when=3", "./quorvel")});
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0700), 0);
+
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(dir.Read("Taranto.txt").rfind("Observation point: Taranto EMail: ", 0), 0u);
+    for (const char* report : {"Taranto.ltx", "Taranto.htm"}) {
+        EXPECT_NE(dir.Read(report).find("Taranto"), std::string::npos) << report;
+    }
+    std::istringstream lines(trace);
+    std::vector<std::string> flushesAfterRenames;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("rename", 0) == 0) {
+            flushesAfterRenames.clear();
+        } else if (line.rfind("fsync(", 0) == 0) {
+            flushesAfterRenames.push_back(line);
+        }
+    }
+    // strace -y names an unnamed file "<directory>/#<inode> (deleted)".
+    EXPECT_TRUE(std::any_of(flushesAfterRenames.begin(), flushesAfterRenames.end(),
+                            [&](const std::string& line) {
+                                return line.find("<" + canonical + "/") != std::string::npos &&
+                                       EndsWith(line, "= 0");
+                            }))
+        << trace;
+
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(EndsWith(refused.output,
+                         std::string(kPositionsStart) + "*\n" +
+                             "ERROR: QVModuleEventPosWriter The position files are in place, but "
+                             "their directory could not be flushed to the disk, so they may not "
+                             "survive a power loss: " +
+                             canonical + ": Input/output error\n"))
+        << refused.output;
+    EXPECT_EQ(WorkFiles(Entries()), std::vector<std::string>{});
+}
+
+// Taranto's text report in an append-only working directory, where the
+// kernel renames no entry: it is written into its file at the commit.
+class AppendOnlyDirectoryTest : public OutputFilesTest {
+   protected:
+    AppendOnlyDirectoryTest() {
+        dir.Write("sites.txt", kTaranto);
+        dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    }
+
+    void SetUp() override {
+        if (!appendOnly.Set()) {
+            GTEST_SKIP() << "no append-only directories here";
+        }
+    }
+
+    const ScopedInodeFlag appendOnly{dir.Path().string(), FS_APPEND_FL};
+};
+
+// An ending signal that comes while the report is written into its file
+// takes effect once the file is complete: it holds its earlier content or
+// the whole new report, never a part. The earlier content is longer, so that
+// a report not yet cut to its length shows.
+TEST_F(AppendOnlyDirectoryTest, ASignalWhileAReportIsWrittenIntoItsFileNeverLeavesItTorn) {
+    if (!CanTrace()) {
+        GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
+    }
+    ASSERT_EQ(RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string()).status, 0);
+    const std::string report = dir.Read("Taranto.txt");
+    const std::string earlier(10240, 'x');
+    // SIGTERM on entry to the first such call on the report; strace -P
+    // follows the descriptors of the path too.
+    for (const char* call : {"ftruncate", "write"}) {
+        dir.Write("Taranto.txt", earlier);
+        const std::string signalled =
+            Traced("-P Taranto.txt -e inject=" + std::string(call) + ":signal=SIGTERM:when=1");
+        // The shell's word of the signal goes with the output, not to the
+        // test's log; it exits as the traced run ended.
+        const ProgramRun run =
+            RunProgram("/bin/sh", {"-c", "{ " + signalled + "; } 2>&1; exit $?"},
+                       dir.Path().string());
+        EXPECT_EQ(run.status, 128 + SIGTERM) << call << "\n" << run.output;
+        const std::string after = dir.Read("Taranto.txt");
+        EXPECT_TRUE(after == earlier || after == report)
+            << call << ": " << after.size() << " bytes, " << after.substr(0, 40) << "...";
+        EXPECT_EQ(WorkFiles(Entries()), std::vector<std::string>{}) << call;
+    }
+}
+
+// A write into the file that fails at the commit (here every ftruncate
+// fails with EIO) is told as a failed write of the report, not a rename,
+// then its site is.
+TEST_F(AppendOnlyDirectoryTest, AWriteIntoAFileThatFailsAtTheCommitIsToldAsAWrite) {
+    const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), nullptr, [] {
+        if (!FailSyscalls({SYS_ftruncate}, EIO)) {
+            ::_exit(100);
+        }
+    });
+    if (run.status == 100) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(EndsWith(run.output, std::string(kPositionsStart) + "*\n" + kPositionFailed +
+                                         "Taranto.txt: Input/output error\n" + kSiteFailed))
+        << run.output;
+}
+
+// Reports that fail at the commit (every rename fails) are told site by
+// site: each report's line, then its site's, before the next site's.
+TEST_F(OutputFilesTest, EachSiteIsToldAfterItsOwnReportsThatFailedAtTheCommit) {
+    dir.Write("sites.txt", kTwoSitesOfThreeReports);
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), nullptr, [] {
+        if (!FailRenames(EIO)) {
+            ::_exit(100);
+        }
+    });
+    if (run.status == 100) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    std::string told = "Start writing positions file. 2 records.\n**\n";
+    for (const char* site : kTwoSitesInOrderWritten) {
+        for (const char* extension : kReportExtensions) {
+            told += std::string("ERROR: QVModuleEventPosWriter Can't rename the written position "
+                                "file into place: ") +
+                    site + extension + ": Input/output error\n";
+        }
+        told += kSiteFailed;
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(EndsWith(run.output, told)) << run.output;
+}
+
+// An events file that does not go in place (every rename fails) is not
+// named in a WARNING that the replaced file's owner could not be kept: the
+// earlier file stays, owner and all.
+TEST_F(OutputFilesTest, AnEventsFileThatFailedHasNoWarningOfItsOwner) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make files of another user to replace";
+    }
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
+    ASSERT_EQ(::chmod(dir.Write("events.bin", "earlier\n").c_str(), 0666), 0);
+    dir.Write("p.config", std::string(kPositionRun) + "string OutputEventsFilePath events.bin\n");
+    if (!ReadyForOrdinaryUser()) {
+        GTEST_SKIP() << "the ordinary user cannot run the program in " << dir.Path();
+    }
+    const ProgramRun run =
+        RunProgram(dir.File("quorvel"), {"p.config"}, dir.Path().string(), nullptr, [] {
+            if (!BecomeOrdinaryUser()) {
+                ::_exit(126);
+            }
+            if (!FailRenames(EIO)) {
+                ::_exit(100);
+            }
+        });
+    if (run.status == 100) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("ERROR: QVModuleEventDataWriter Can't rename the written events "
+                              "file into place: events.bin: Input/output error\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("could not be kept"), std::string::npos) << run.output;
+    EXPECT_EQ(dir.Read("events.bin"), "earlier\n");
 }
 
 // When only the flush of the reports' directory fails, every report is in
