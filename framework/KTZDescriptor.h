@@ -14,10 +14,9 @@ public:
     ~KTZDescriptor() { Reset(); }
 
     KTZDescriptor(KTZDescriptor&& other) noexcept : fd(other.Release()) {}
+    // Moved onto itself too, it keeps its descriptor.
     KTZDescriptor& operator=(KTZDescriptor&& other) noexcept {
-        if (this != &other) {
-            Reset(other.Release());
-        }
+        Reset(other.Release());
         return *this;
     }
     KTZDescriptor(const KTZDescriptor&) = delete;

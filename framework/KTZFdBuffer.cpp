@@ -14,8 +14,7 @@ namespace {
 
 // As a standard file stream buffers.
 const std::size_t kBufferSize = BUFSIZ;
-// A write of this many bytes or more goes straight to the descriptor, after
-// what is buffered.
+// A write of this many bytes or more goes straight on, after what is buffered.
 const std::size_t kDirectWrite = 1024;
 
 }  // namespace

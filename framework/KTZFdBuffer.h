@@ -10,10 +10,9 @@
 namespace ktz {
 namespace ktzlib {
 
-// An output stream buffer over a descriptor it owns. Every byte given
-// reaches the descriptor: a write the kernel cuts short or interrupts is
-// resumed, and a non-blocking descriptor (a pipe shared with a shell, say)
-// whose reader is slow is waited for instead of failing with EAGAIN.
+// An output stream buffer over a descriptor it owns. Every byte reaches it:
+// a write cut short or interrupted is resumed, and a non-blocking descriptor
+// (a pipe shared with a shell) whose reader is slow is waited for.
 class KTZFdBuffer : public std::streambuf {
 public:
     explicit KTZFdBuffer(int descriptor);
@@ -27,8 +26,7 @@ public:
     // Flushes and closes; false, with errno telling why, when either failed.
     bool Close();
 
-    // Writes all of data to descriptor as above; false, with errno, when a
-    // write fails.
+    // Writes all of data to descriptor as above; false (errno) when a write fails.
     static bool WriteAll(int descriptor, const char* data, std::size_t size);
 
 protected:

@@ -53,7 +53,7 @@ KTZFile::KTZFile(const std::string& path, int mode)
 
 KTZFile::~KTZFile() {
     // An output not closed is unfinished (its writer was left early, by an
-    // exception for instance): the earlier file at the path is kept.
+    // exception say): the earlier file stays.
     if (work) {
         DropWorkFile();
         return;
@@ -69,8 +69,6 @@ bool KTZFile::Open() {
     }
     failure = 0;
     placed = false;
-    // Truncating the path at once would lose its earlier content to a run
-    // that fails while writing.
     if (WritesWhole(openMode)) {
         if (!OpenWhole()) {
             return Fail();
@@ -78,8 +76,7 @@ bool KTZFile::Open() {
         stream.clear();
         return true;
     }
-    // A directory opens for reading on this platform but reads nothing, which
-    // would pass for an empty file; refuse it like any unreadable path.
+    // A directory opens for reading here but reads nothing, as an empty file.
     struct stat status;
     if (::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         errno = EISDIR;
@@ -145,8 +142,8 @@ bool KTZFile::Close() {
     if (!IsOpen()) {
         return false;
     }
-    // Output is buffered: a full disk or a size limit may first show in the
-    // flush of the close. An output is complete only when no write failed.
+    // A full disk or a size limit may first show in the close's flush; an
+    // output is complete only when no write failed.
     const bool writesOk =
         !(static_cast<std::ios_base::openmode>(openMode) & std::ios_base::out) || StreamOk();
     bool ok = false;
@@ -158,8 +155,7 @@ bool KTZFile::Close() {
             keptOwnerAndMode = work->KeptOwnerAndMode();
             batch->Add(std::move(work), name, tag);
             if (batch == own.get()) {
-                // Its own batch, of this output alone; only a failed flush
-                // of the directory leaves it in place.
+                // Its own batch; only a failed directory flush leaves it in place.
                 const std::vector<KTZOutputBatch::Failure> failures = own->Commit();
                 ok = failures.empty();
                 if (!ok) {
@@ -201,9 +197,7 @@ bool KTZFile::CanCreate() {
     return true;
 }
 
-std::string KTZFile::FailureText() const {
-    return FailureText(name, failure);
-}
+std::string KTZFile::FailureText() const { return FailureText(name, failure); }
 
 std::string KTZFile::FailureText(const std::string& path, int error) {
     if (error == kNotRegularFile) {
@@ -213,11 +207,10 @@ std::string KTZFile::FailureText(const std::string& path, int error) {
 }
 
 bool KTZFile::GetPlace(KTZFilePlace& out) const {
-    if (!placed) {
-        return false;
+    if (placed) {
+        out = place;
     }
-    out = place;
-    return true;
+    return placed;
 }
 
 bool KTZFile::IsSameFile(const std::string& path) const {
@@ -252,72 +245,32 @@ bool KTZFile::Fail() {
     return false;
 }
 
-bool KTZFile::StreamOk() {
-    if (!stream.fail()) {
-        return true;
-    }
-    if (failure == 0) {
-        failure = errno;
-    }
-    return false;
-}
+bool KTZFile::StreamOk() { return !stream.fail() || Fail(); }
 
 bool KTZFile::Exists() const {
     struct stat status;
     return ::stat(name.c_str(), &status) == 0;
 }
 
-bool KTZFile::GetDev(std::uint64_t& dev) const {
-    return StatField(name, dev, [](const struct stat& s) { return s.st_dev; });
-}
-
-bool KTZFile::GetIno(std::uint64_t& ino) const {
-    return StatField(name, ino, [](const struct stat& s) { return s.st_ino; });
-}
-
-bool KTZFile::GetMode(std::uint32_t& mode) const {
-    return StatField(name, mode, [](const struct stat& s) { return s.st_mode; });
-}
-
-bool KTZFile::GetNLink(std::uint64_t& nlink) const {
-    return StatField(name, nlink, [](const struct stat& s) { return s.st_nlink; });
-}
-
-bool KTZFile::GetUid(std::uint32_t& uid) const {
-    return StatField(name, uid, [](const struct stat& s) { return s.st_uid; });
-}
-
-bool KTZFile::GetGid(std::uint32_t& gid) const {
-    return StatField(name, gid, [](const struct stat& s) { return s.st_gid; });
-}
-
-bool KTZFile::GetRDev(std::uint64_t& rdev) const {
-    return StatField(name, rdev, [](const struct stat& s) { return s.st_rdev; });
-}
-
-bool KTZFile::GetSize(std::int64_t& sizeBytes) const {
-    return StatField(name, sizeBytes, [](const struct stat& s) { return s.st_size; });
-}
-
-bool KTZFile::GetATime(std::int64_t& seconds) const {
-    return StatField(name, seconds, [](const struct stat& s) { return s.st_atime; });
-}
-
-bool KTZFile::GetMTime(std::int64_t& seconds) const {
-    return StatField(name, seconds, [](const struct stat& s) { return s.st_mtime; });
-}
-
-bool KTZFile::GetCTime(std::int64_t& seconds) const {
-    return StatField(name, seconds, [](const struct stat& s) { return s.st_ctime; });
-}
-
-bool KTZFile::GetBlkSize(std::int64_t& blkSize) const {
-    return StatField(name, blkSize, [](const struct stat& s) { return s.st_blksize; });
-}
-
-bool KTZFile::GetBlocks(std::int64_t& blocks) const {
-    return StatField(name, blocks, [](const struct stat& s) { return s.st_blocks; });
-}
+// Each query stores one field of the path's status.
+#define KTZ_STATUS_QUERY(Query, Type, field)                                      \
+    bool KTZFile::Query(Type& out) const {                                        \
+        return StatField(name, out, [](const struct stat& s) { return s.field; }); \
+    }
+KTZ_STATUS_QUERY(GetDev, std::uint64_t, st_dev)
+KTZ_STATUS_QUERY(GetIno, std::uint64_t, st_ino)
+KTZ_STATUS_QUERY(GetMode, std::uint32_t, st_mode)
+KTZ_STATUS_QUERY(GetNLink, std::uint64_t, st_nlink)
+KTZ_STATUS_QUERY(GetUid, std::uint32_t, st_uid)
+KTZ_STATUS_QUERY(GetGid, std::uint32_t, st_gid)
+KTZ_STATUS_QUERY(GetRDev, std::uint64_t, st_rdev)
+KTZ_STATUS_QUERY(GetSize, std::int64_t, st_size)
+KTZ_STATUS_QUERY(GetATime, std::int64_t, st_atime)
+KTZ_STATUS_QUERY(GetMTime, std::int64_t, st_mtime)
+KTZ_STATUS_QUERY(GetCTime, std::int64_t, st_ctime)
+KTZ_STATUS_QUERY(GetBlkSize, std::int64_t, st_blksize)
+KTZ_STATUS_QUERY(GetBlocks, std::int64_t, st_blocks)
+#undef KTZ_STATUS_QUERY
 
 }  // namespace ktzlib
 }  // namespace ktz

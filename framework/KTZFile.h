@@ -18,8 +18,7 @@ class KTZWorkFile;
 struct KTZOutputTarget;
 
 // Where an output written whole is put: its directory (device and inode) and
-// its name there. Two outputs of one place replace each other; an output of
-// another name is another file, whatever links or inodes they share.
+// its name there. Outputs of one place replace each other, of two never.
 struct KTZFilePlace {
     std::uint64_t dev = 0;
     std::uint64_t ino = 0;
@@ -38,22 +37,18 @@ struct KTZFilePlace {
 // only where a plain open for writing of its path would write it
 // (KTZOutputTarget): a new or a regular file goes to a work file
 // (KTZWorkFile) that a batch (KTZOutputBatch) puts in place only when every
-// write and the close succeeded. Whoever makes a batch commits it: the
-// caller its batch joined (JoinBatch), else the file, at its close, the
-// batch it made for itself alone at its open. Otherwise whatever was there
-// stays. A
-// device, a pipe or another process's descriptor is written in place, one
-// of the process's own descriptors (/dev/stdout, /dev/fd/N) through it.
+// write and the close succeeded, else whatever was there stays. Whoever
+// makes a batch commits it: the caller of JoinBatch, else the file itself at
+// its close. A device, a pipe or another process's descriptor is written in
+// place, one of the process's own (/dev/stdout, /dev/fd/N) through it.
 //
-// The status queries call stat() on the stored path (following symbolic
-// links; the file need not be open). When stat fails they return false and
-// leave the output unchanged.
+// The status queries stat() the stored path, links followed, open or not;
+// when stat fails they return false and leave the output unchanged.
 class KTZFile {
 public:
     // path: stored, never changed; mode: standard open flags as an int.
     KTZFile(const std::string& path, int mode);
-    // Closes the file when open; an output not closed is unfinished, and
-    // dropped.
+    // Closes the file when open; an output not closed is unfinished: dropped.
     virtual ~KTZFile();
 
     KTZFile(const KTZFile&) = delete;
@@ -67,49 +62,39 @@ public:
     bool IsOpen() const;
     // False (nothing changed) when already open. Otherwise opens the path with
     // the stored mode: true with every error flag cleared, or false with the
-    // failure flag set (also for a directory, and when the temporary file
-    // cannot be created).
+    // failure flag set (a directory, a work file that cannot be made...).
     bool Open();
     // Open for a regular file only, which alone has a length to size a table
-    // from (a device or a pipe reports 0 whatever it holds, and a pipe without
-    // a writer would block the open): any other path fails unopened, with
-    // the reason of its stat, EISDIR for a directory, or "not a regular file".
+    // from (a pipe without a writer would even block): any other path fails
+    // unopened, with its stat's reason, EISDIR, or "not a regular file".
     bool OpenRegularFile();
-    // False when not open; else closes (a failed close sets the failure flag)
-    // and returns whether the close, its final flush included, every write
-    // before it and, for an output written whole, its batch's part succeeded.
+    // False when not open; else closes (a failed close sets the failure flag):
+    // whether it, its final flush, every write and its batch's part succeeded.
     bool Close();
 
-    // From the next Open on, an output written whole is put in place by
-    // batch's Commit rather than by Close; tag names it in the batch's
-    // failures. The batch must outlive the file's open state.
+    // From the next Open on, an output written whole is put in place by the
+    // batch's Commit, not by Close; tag names it in the batch's failures.
     void JoinBatch(KTZOutputBatch& joined, int joinedTag = 0) {
         batch = &joined;
         tag = joinedTag;
     }
 
-    // For an output written whole, whether Open could write it now: the path
-    // is resolved as Open resolves it and, for a file to create or replace,
-    // its work file is made and removed again; nothing else changes. True
-    // for other modes.
+    // For an output written whole, whether Open could write it now (its work
+    // file made and removed again); true for other modes.
     bool CanCreate();
 
-    // The path and why the last Open, write, CanCreate or Close failed, as
-    // "<path>: <the system's reason>".
+    // "<path>: <the system's reason>" of the last failed Open, write, CanCreate or Close.
     std::string FailureText() const;
     // The same for any path and error number.
     static std::string FailureText(const std::string& path, int error);
-    // The place of an output written whole, while it is open and once its
-    // Close put it in place or handed it to its batch; false when it is
-    // written through a device, a pipe or a descriptor, or failed.
+    // The place of an output written whole while open and once its Close put it
+    // in place or handed it on; false through a device or descriptor, or failed.
     bool GetPlace(KTZFilePlace& place) const;
 
-    // True when path names this file: the same path, or a file of the same
-    // device and inode (links followed).
+    // Whether path names this file: the same path, or device and inode (links followed).
     bool IsSameFile(const std::string& path) const;
 
-    // False when the last Close replaced a file whose owner, group or mode
-    // the new file could not take (the process may not set them).
+    // False when the last Close replaced a file whose owner, group or mode it could not keep.
     bool KeptOwnerAndMode() const { return keptOwnerAndMode; }
 
     const std::string& GetName() const { return name; }
@@ -133,38 +118,33 @@ public:
     bool GetBlocks(std::int64_t& blocks) const;
 
 protected:
-    // True unless the stream's failure or fatal-error flag is set (end of
-    // file alone is no failure); the first failure's reason is kept.
+    // Unless the stream failed (end of file alone is none); keeps the first reason.
     bool StreamOk();
 
-    // Over the buffer of the work file or of the descriptor written in
-    // place while there is one, else over plainBuffer.
+    // Over the work file's or the in-place descriptor's buffer, else plainBuffer.
     std::iostream stream;
 
 private:
     // Opens an output written whole; false with failure set.
     bool OpenWhole();
-    // Puts the stream back on plainBuffer and drops the work file (removing
-    // it unless committed) and the descriptor written in place.
+    // Back on plainBuffer, dropping the work file (removed unless committed).
     void DropWorkFile();
     // Fails the stream, keeping errno as the failure's reason; false.
     bool Fail();
     // The batch joined, else the file's own, made when first needed.
     KTZOutputBatch& Batch();
 
-    // The failure of OpenRegularFile for a path that is neither a regular
-    // file nor a directory, which has no errno of its own.
+    // OpenRegularFile's failure for what is no regular file nor directory.
     static constexpr int kNotRegularFile = -1;
 
     const std::string name;
     const int openMode;
     std::filebuf plainBuffer;
     // While an output written whole is open: its work file, or the
-    // descriptor it is written through in place.
+    // descriptor it goes through in place.
     std::unique_ptr<KTZWorkFile> work;
     std::unique_ptr<KTZFdBuffer> inPlace;
-    // The batch an output written whole is put in place with: the one it
-    // joined, else its own, of it alone (Batch).
+    // The batch joined, or the file's own (Batch).
     std::unique_ptr<KTZOutputBatch> own;
     KTZOutputBatch* batch;
     int tag;

@@ -16,9 +16,9 @@ namespace ktzlib {
 
 namespace {
 
-// Finished work files whose write-out runs while the next are written, at
-// most; an older one is waited for, and its descriptor closed. Under a low
-// limit of open files, a quarter of it.
+// Finished work files whose write-out runs while the next are written; an
+// older one is waited for and closed. Under a low limit of open files, a
+// quarter of that limit.
 const std::size_t kWritingOut = 64;
 
 std::size_t WritingOut() {
@@ -28,10 +28,9 @@ std::size_t WritingOut() {
                : std::max<std::size_t>(limit.rlim_cur / 4, 1);
 }
 
-// A directory opened as a path only (the run may write it but not read it)
-// cannot be flushed itself: a new unnamed file of it is, which commits the
-// journal transaction holding the renames (ext4, XFS). Some file systems
-// flush no directory (EINVAL): nothing is lost there.
+// A directory opened as a path only (writable, not readable) cannot be
+// flushed: a new unnamed file of it is, committing the journal that holds
+// the renames (ext4, XFS). Some file systems flush no directory (EINVAL).
 bool FlushDirectory(const KTZOutputDirectory& directory) {
     if (::fsync(directory.descriptor.Get()) == 0 || errno == EINVAL) {
         return true;
@@ -54,9 +53,6 @@ std::string DirectoryPath(const KTZOutputDirectory& directory, const std::string
                : output;
 }
 
-// Failures after which no further file of the file system is written into.
-bool OutOfSpaceOrFailing(int error) { return error == ENOSPC || error == EDQUOT || error == EIO; }
-
 }  // namespace
 
 KTZOutputBatch::KTZOutputBatch() : writingOut(WritingOut()) {}
@@ -71,11 +67,8 @@ KTZOutputDirectory& KTZOutputBatch::Directory(KTZDescriptor& descriptor,
             return *known;
         }
     }
-    std::unique_ptr<KTZOutputDirectory> added(new KTZOutputDirectory);
-    added->device = status.st_dev;
-    added->inode = status.st_ino;
-    added->descriptor = std::move(descriptor);
-    directories.push_back(std::move(added));
+    directories.emplace_back(
+        new KTZOutputDirectory{std::move(descriptor), status.st_dev, status.st_ino});
     return *directories.back();
 }
 
@@ -86,8 +79,8 @@ void KTZOutputBatch::Add(std::unique_ptr<KTZWorkFile> file, const std::string& p
     }
     newest[pending.back().file->Directory().device] = pending.size() - 1;
     open.push_back(pending.size() - 1);
-    // Past the window the oldest goes, once written out, but for the newest
-    // of its file system, kept for that one's flush.
+    // Past the window the oldest goes, once written out, unless it is its
+    // file system's newest, kept for the flush.
     for (auto at = open.begin(); open.size() > writingOut && at != open.end(); ++at) {
         Pending& older = pending[*at];
         if (newest[older.file->Directory().device] != *at) {
@@ -100,16 +93,20 @@ void KTZOutputBatch::Add(std::unique_ptr<KTZWorkFile> file, const std::string& p
 }
 
 void KTZOutputBatch::Wait(Pending& output) {
-    if (output.error == 0 && !output.file->WaitForContent()) {
+    const int written = output.file->Written().Get();
+    if (output.error == 0 && written >= 0 &&
+        ::sync_file_range(written, 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                              SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
         output.error = errno;
     }
 }
 
 std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
     std::vector<Failure> failures;
-    // Each work file's own content on the disk, then one flush of each file
-    // system's journal and the disk's cache, through the newest of its
-    // files: another program's unwritten data is not waited for.
+    // Each work file's content on the disk, then one flush of each file
+    // system's journal and disk cache, through its newest: another program's
+    // unwritten data is not waited for.
     for (const std::size_t at : open) {
         Wait(pending[at]);
     }
@@ -118,8 +115,8 @@ std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
         const int descriptor = pending[device.second].file->Written().Get();
         flushErrors[device.first] = ::fsync(descriptor) == 0 ? 0 : errno;
     }
-    // In place in the order added; once a write into a file failed for
-    // space or the disk, the others of that file system keep their content.
+    // In place in the order added; after a write into a file failed for
+    // space or the disk, the others there keep their content.
     std::map<dev_t, int> stopped;
     std::map<const KTZOutputDirectory*, std::string> renamedIn;
     for (Pending& output : pending) {
@@ -145,14 +142,13 @@ std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
             output.error = errno;
             if (file.OnDisk()) {
                 kind = kNotRenamed;
-            } else if (OutOfSpaceOrFailing(output.error)) {
+            } else if (output.error == ENOSPC || output.error == EDQUOT || output.error == EIO) {
                 stopped[device] = output.error;
             }
         }
         failures.push_back(Failure{kind, path, output.tag, output.error});
     }
-    // The renames reach the disk; a directory that cannot be flushed holds
-    // its outputs in place all the same.
+    // The renames reach the disk; a directory not flushed holds them all the same.
     for (const auto& directory : renamedIn) {
         if (!FlushDirectory(*directory.first)) {
             const int error = errno;

@@ -28,22 +28,18 @@ struct KTZOutputDirectory {
 };
 
 // The finished outputs of a step (KTZWorkFile::Finish), put in place
-// together by Commit: each work file's content waited for on the disk and
-// each file system's journal flushed once, then, in the order added, each
-// renamed over its target or written into it, then each directory renamed
-// in flushed once; so a power loss leaves each renamed output its earlier or
-// its new content. The batch holds the descriptors of the newest few work files
-// and of the newest of each file system, however many outputs it has. What
-// is not put in place goes with the batch; the work files of a batch must go
-// before it.
+// together by Commit: each work file's content waited for on the disk, each
+// file system's journal flushed once, then in the order added each renamed
+// over its target or written into it, then each directory flushed once; so
+// a power loss leaves each renamed output its earlier or its new content.
+// It keeps open the newest few work files and each file system's newest,
+// however many it has. What is not put in place goes with the batch.
 class KTZOutputBatch {
 public:
     enum FailureKind {
-        kNotWritten,  // the content did not reach the disk: the earlier file stays,
-                      // except one written into, which is left part written
+        kNotWritten,  // not on the disk: the earlier file stays (written into: part written)
         kNotRenamed,  // the rename failed: the earlier file stays
-        kNotFlushed,  // its file system's flush, through a file of directory path,
-                      // failed: the earlier file stays
+        kNotFlushed,  // its file system's flush (via directory path) failed: the earlier stays
         kDirectory,   // the directory (path) was not flushed: its outputs are in place
     };
     // What Commit could not do: the output's path (a directory's for
@@ -61,17 +57,15 @@ public:
     KTZOutputBatch(const KTZOutputBatch&) = delete;
     KTZOutputBatch& operator=(const KTZOutputBatch&) = delete;
 
-    // The batch's record of the directory open as descriptor, of that
-    // status: the one it has of that directory already, or else a new one
-    // that takes the descriptor over.
+    // The batch's record of the directory open as descriptor, of that status:
+    // the one it has, or a new one taking the descriptor over.
     KTZOutputDirectory& Directory(KTZDescriptor& descriptor, const struct stat& status);
 
-    // Takes a finished work file of the output at path; tag is the caller's
-    // name for it in the failures.
+    // Takes a finished work file of the output at path, tag naming it in the failures.
     void Add(std::unique_ptr<KTZWorkFile> file, const std::string& path, int tag);
 
     // Puts every file added since the last Commit in place; the failures in
-    // the order added, directories last; none when all went in.
+    // the order added, directories last.
     std::vector<Failure> Commit();
 
 private:
@@ -85,12 +79,12 @@ private:
     // Waits for output's content on the disk, noting a failure.
     static void Wait(Pending& output);
 
-    // How many work files' descriptors stay open beside each file system's newest.
+    // Work files kept open besides each file system's newest.
     const std::size_t writingOut;
     std::vector<std::unique_ptr<KTZOutputDirectory>> directories;
     std::vector<Pending> pending;
-    // Of the outputs on disk, those whose descriptor is open, oldest first,
-    // and the newest of each file system, by their index in pending.
+    // Indices in pending: the outputs on disk kept open, oldest first, and
+    // each file system's newest.
     std::deque<std::size_t> open;
     std::map<dev_t, std::size_t> newest;
 };

@@ -20,8 +20,7 @@ namespace ktzlib {
 
 namespace {
 
-// Links followed at the end of an output path before it counts as a loop,
-// as the kernel counts.
+// Links followed at the end of a path before it is a loop, as the kernel counts.
 const int kMaxLinks = 40;
 
 // Splits path into its directory part ("." when it has none) and base name.
@@ -58,8 +57,7 @@ bool MayFollow(const struct stat& directory, const struct stat& entry) {
 }
 
 // Whether id, as stat shows it, lies in a range of map ("inside outside count"
-// lines). An unmapped id shows as the overflow id, so that one counts as
-// unmapped, as any does where the map is unreadable (the file is written into).
+// lines): not the overflow id an unmapped one shows as, nor any unreadable.
 bool Mapped(std::uint64_t id, const char* map, const char* overflow) {
     std::uint64_t overflowId, inside, outside, count;
     if (!(std::ifstream(overflow) >> overflowId)) {
@@ -74,12 +72,11 @@ bool Mapped(std::uint64_t id, const char* map, const char* overflow) {
     return false;
 }
 
-// Whether the process may rename over file in a sticky directory of
-// directoryOwner: its own, the directory owner's, or with CAP_FOWNER, which
-// counts only for a file whose owner and group its user namespace maps.
-bool MayRenameOverInSticky(const struct stat& file, uid_t directoryOwner) {
+// Whether the process may rename over file in a sticky directory of owner:
+// its own or owner's, or with CAP_FOWNER for one whose ids its namespace maps.
+bool MayRenameOverInSticky(const struct stat& file, uid_t owner) {
     const uid_t user = ::geteuid();
-    if (file.st_uid == user || directoryOwner == user) {
+    if (file.st_uid == user || owner == user) {
         return true;
     }
     struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
@@ -90,14 +87,12 @@ bool MayRenameOverInSticky(const struct stat& file, uid_t directoryOwner) {
            Mapped(file.st_gid, "/proc/self/gid_map", "/proc/sys/kernel/overflowgid");
 }
 
-// Whether the kernel refuses by its rules to rename a work file of directory
-// over name (status: its lstat; for a new file, its mode is 0): the file is
-// then written in place, as a plain open would write it.
+// Whether the kernel may refuse to rename a work file of directory over name
+// (status: its lstat, mode 0 for a new file): it is then written in place.
 bool RenameRefused(int directory, const struct stat& directoryStatus, const std::string& name,
                    const struct stat& status) {
     // The directory's flags, read where statx does not tell them (it fails, or
-    // the C library fakes it on an old kernel); none on a file system without
-    // them. Flags unknown, no work file is made: no one might remove it.
+    // is emulated); unknown, they make no work file that none might remove.
     const std::uint64_t told = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
     struct statx directoryX = {};
     int flags = 0;
@@ -124,8 +119,7 @@ bool RenameRefused(int directory, const struct stat& directoryStatus, const std:
         !MayRenameOverInSticky(status, directoryStatus.st_uid)) {
         return true;
     }
-    // A file that is a mount point; where statx cannot tell, one of another
-    // file system.
+    // A mount point; where statx cannot tell, a file of another file system.
     struct statx fileX;
     if (::statx(directory, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &fileX) != 0 ||
         !(fileX.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) {
@@ -254,10 +248,9 @@ KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path) {
             target.kind = kSpecial;
             return target;
         }
-        // The file must be one a plain open may write: the kernel checks
-        // it. An entry swapped in the meantime for a link or a pipe is
-        // refused or never waited for; for one that is no longer a
-        // regular file the path is resolved again.
+        // One a plain open may write, as the kernel checks; an entry swapped
+        // meanwhile for a link or a pipe is never followed or waited for:
+        // the path is resolved again.
         target.file.Reset(::openat(target.directory.Get(), target.name.c_str(),
                                    O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!target.file.IsOpen() && errno == ELOOP) {

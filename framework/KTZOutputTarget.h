@@ -12,12 +12,11 @@ namespace ktzlib {
 
 // Where an output written whole goes, found as a plain open for writing of
 // its path finds it. The kernel resolves the directories and checks every
-// file opened; the symbolic links at the end of the path are followed here,
-// each relative to the directory it lives in, so that the file to replace is
-// known by its own directory and name, whatever the length of the links'
-// targets. In a sticky, world-writable directory only a link or file of the
-// process's user or of the directory's owner is followed or replaced: one
-// planted there by another user must not lead the output elsewhere.
+// file opened; the links at the end of the path are followed here, each
+// relative to its directory, so that the file to replace is known by its own
+// directory and name. In a sticky, world-writable directory only a link or
+// file of the process's user or of the directory's owner is followed or
+// replaced: one planted by another user must not lead the output elsewhere.
 struct KTZOutputTarget {
     enum Kind {
         kFailed,      // error tells why
@@ -39,9 +38,9 @@ struct KTZOutputTarget {
     KTZDescriptor file;
     struct stat status = {};
     // For a new or a regular file: the kernel would refuse to rename a work
-    // file over the name (an append-only or immutable directory, another
-    // user's file in a sticky directory, a file that is a mount point), so
-    // the output goes into the file itself, as a plain open writes it.
+    // file over the name (append-only or immutable directory, another user's
+    // file in a sticky one, a mount point), or may: the output goes into the
+    // file itself, as a plain open writes it.
     bool inPlace = false;
 };
 

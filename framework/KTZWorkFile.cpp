@@ -33,25 +33,22 @@ const int kCreateAttempts = 100;
 const mode_t kPermissionBits = 0777;
 const mode_t kGroupBits = 0070;
 const mode_t kModeBits = 07777;
-// Permissions a plain open asks for a new file, before the umask or the
-// directory's default access control list.
+// What a plain open asks for a new file, before the umask or a default
+// access control list; and the work file's while it is written.
 const mode_t kNewFilePermissions = 0666;
-// The work file's while it is written.
 const mode_t kWorkFilePermissions = 0600;
-// A file capability is the old content's: new content never inherits it,
-// as a plain write of the file drops it.
+// A file capability is the old content's: a plain write drops it too.
 const char kCapabilityAttribute[] = "security.capability";
-// Inode flags of a regular file that its owner sets with chattr (journalled
-// data with a privilege), kept on a replaced file; the others (append-only,
-// immutable) a plain open refuses, or the file system keeps itself.
+// Inode flags its owner sets with chattr, kept on a replaced file; a plain
+// open refuses the others (append-only, immutable), or the file system
+// keeps them itself.
 const int kKeptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL |
                        FS_NOATIME_FL | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL |
                        FS_NOCOMP_FL | FS_DAX_FL;
 
-// The work files of the process, where a signal handler can reach them: fixed
+// The work files of the process, where a signal handler can reach them:
 // blocks of entries, each published by its used flag, a new block linked on
-// when all are taken, so that a batch of thousands is covered. Changed only
-// with the ending signals blocked.
+// when all are taken. Changed only with the ending signals blocked.
 struct Entry {
     volatile std::sig_atomic_t used;
     int directory;
@@ -63,29 +60,20 @@ struct Block {
 };
 Block gEntries;
 
-// Whether the default action of signal ends the process (and it can be
-// caught): all but the ones that stop, continue or are ignored by default.
+// Whether signal's default action ends the process, and it can be caught.
 bool EndsTheProcess(int signal) {
-    switch (signal) {
-    case SIGKILL:
-    case SIGSTOP:
-    case SIGCHLD:
-    case SIGCONT:
-    case SIGTSTP:
-    case SIGTTIN:
-    case SIGTTOU:
-    case SIGURG:
-    case SIGWINCH:
-        return false;
-    default:
-        return true;
+    for (const int kept : {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGURG,
+                           SIGWINCH}) {
+        if (signal == kept) {
+            return false;
+        }
     }
+    return true;
 }
 
 // Removes every registered work file, then ends the process by the signal's
-// default action; where that returns (the first process of a PID namespace
-// ignores default actions), as that action ends it elsewhere. Async-signal-
-// safe calls only.
+// default action, or where that returns (a PID namespace's first process),
+// as it would. Async-signal-safe calls only.
 void RemoveWorkFilesAndEnd(int signal) {
     const int saved = errno;
     for (const Block* block = &gEntries; block != nullptr; block = block->next) {
@@ -105,8 +93,7 @@ void RemoveWorkFilesAndEnd(int signal) {
     ::_exit(128 + signal);
 }
 
-// The signals that end the process; numbers the C library keeps for itself
-// are refused by sigaddset and sigaction and so left out.
+// The signals that end the process (sigaddset refuses the C library's own).
 void SignalSet(sigset_t& set) {
     sigemptyset(&set);
     for (int signal = 1; signal < NSIG; ++signal) {
@@ -116,8 +103,7 @@ void SignalSet(sigset_t& set) {
     }
 }
 
-// Holds the ending signals off while it lives: one that comes meanwhile
-// takes effect after.
+// Holds the ending signals off while it lives; one that comes takes effect after.
 class SignalsHeld {
 public:
     SignalsHeld() {
@@ -137,8 +123,7 @@ private:
     sigset_t saved;
 };
 
-// Registers a work file with the handler; its entry, or null when no memory
-// is left for one more block.
+// Registers a work file with the handler; its entry, null without memory.
 Entry* Register(int directory, const std::string& name) {
     Block* block = &gEntries;
     for (;;) {
@@ -188,8 +173,7 @@ std::string RandomName() {
 int CreateUnique(int directory, mode_t permissions, std::string& name) {
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         name = RandomName();
-        // Created without write permission under some umasks: the descriptor
-        // writes all the same.
+        // Made unwritable by some umasks: the descriptor writes all the same.
         const int descriptor = ::openat(directory, name.c_str(),
                                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
         if (descriptor >= 0 || errno != EEXIST) {
@@ -199,10 +183,9 @@ int CreateUnique(int directory, mode_t permissions, std::string& name) {
     return -1;
 }
 
-// Finds the permission bits a plain open gives a new file in directory, as
-// the kernel gives them (the umask, or the directory's default access
-// control list): a file made there and removed at once, before anything is
-// written. Once a directory; false (errno) when they cannot be found.
+// Finds the permission bits a plain open gives a new file in directory (the
+// umask, or its default access control list), once: a file made there and
+// removed at once. False (errno) when they cannot be found.
 bool FindNewFileMode(KTZOutputDirectory& directory) {
     if (directory.newFileModeKnown) {
         return true;
@@ -221,8 +204,8 @@ bool FindNewFileMode(KTZOutputDirectory& directory) {
     return directory.newFileModeKnown;
 }
 
-// The names of the extended attributes of the file open as descriptor;
-// false when they cannot be listed.
+// The extended attributes' names of the file open as descriptor; false when
+// they cannot be listed.
 bool AttributeNames(int descriptor, std::vector<std::string>& names) {
     std::vector<char> list;
     for (;;) {
@@ -248,9 +231,8 @@ bool AttributeNames(int descriptor, std::vector<std::string>& names) {
 
 }  // namespace
 
-// On each ending signal that still has its default action: one the process
-// ignores or handles itself, this handler among them, is left alone, so a
-// second call changes nothing.
+// On each ending signal with its default action still: one ignored or
+// handled, by this handler too, is left alone.
 void KTZWorkFile::InstallSignalHandlers() {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
@@ -269,8 +251,8 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
                                                  KTZOutputBatch& batch) {
     KTZOutputDirectory& directory = batch.Directory(target.directory, target.directoryStatus);
     if (target.inPlace) {
-        // Kept in memory: a new file is made at the commit, where a plain
-        // open would make it now.
+        // Kept in memory; a new file is made at the commit, if a plain open
+        // could make it now.
         if (target.kind == KTZOutputTarget::kNew &&
             ::faccessat(directory.descriptor.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
             return nullptr;
@@ -297,7 +279,6 @@ KTZWorkFile::KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory,
       target(target.name),
       replaced(std::move(target.file)),
       replacedStatus(target.status),
-      replacing(target.kind == KTZOutputTarget::kRegular),
       disk(descriptor >= 0 ? new KTZFdBuffer(descriptor) : nullptr),
       slot(slot),
       committed(false),
@@ -317,18 +298,15 @@ std::streambuf* KTZWorkFile::Buffer() {
 
 bool KTZWorkFile::Finish(bool writesOk) {
     if (!disk) {
-        // The target is opened again at the commit: a batch of thousands
-        // holds no descriptor for each.
+        // Opened again at the commit: a batch holds no descriptor for each.
         replaced.Reset();
         return writesOk;
     }
-    // The final mode comes after the last write, which would clear the
-    // set-user-ID and set-group-ID bits again. The write-out starts at once,
-    // so that the commit waits for little.
+    // The final mode after the last write, which would clear the special bits
+    // again; the write-out starts at once, so that the commit waits little.
     bool done = writesOk && disk->pubsync() == 0 && SetOwnerAndMode() &&
                 ::sync_file_range(disk->Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
-    // A duplicate kept for the commit to wait on: the final mode may deny
-    // its owner a new open.
+    // Kept for the commit to wait on: the final mode may deny a new open.
     if (done) {
         written.Reset(::fcntl(disk->Descriptor(), F_DUPFD_CLOEXEC, 0));
         done = written.IsOpen();
@@ -344,13 +322,6 @@ bool KTZWorkFile::Finish(bool writesOk) {
     return done;
 }
 
-bool KTZWorkFile::WaitForContent() {
-    return !written.IsOpen() ||
-           ::sync_file_range(written.Get(), 0, 0,
-                             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                 SYNC_FILE_RANGE_WAIT_AFTER) == 0;
-}
-
 bool KTZWorkFile::PutInPlace() {
     const int at = directory.descriptor.Get();
     if (OnDisk()) {
@@ -361,10 +332,9 @@ bool KTZWorkFile::PutInPlace() {
         Release(slot);
         return true;
     }
-    // The content in memory goes into the file as a plain open writes it,
-    // made again if it went meanwhile, and reaches the disk before the run
-    // says it is written. Its first byte changes only once its space is
-    // reserved; overwritten from the start, it is then cut to its length.
+    // Into the file as a plain open writes it, made again if it went, and to
+    // the disk before the run says it is written; overwritten from the start
+    // once its space is reserved, then cut to its length.
     const SignalsHeld held;
     const KTZDescriptor out(::openat(
         at, target.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
@@ -386,7 +356,7 @@ bool KTZWorkFile::PutInPlace() {
 
 bool KTZWorkFile::SetOwnerAndMode() {
     const int fd = disk->Descriptor();
-    if (!replacing) {
+    if (!S_ISREG(replacedStatus.st_mode)) {
         return ::fchmod(fd, directory.newFileMode) == 0;
     }
     struct stat status;
@@ -405,8 +375,8 @@ bool KTZWorkFile::SetOwnerAndMode() {
         return false;
     }
     const bool flags = MatchFlags();
-    // Without the old owner or group, the special bits would grant the
-    // process's own, and the group's permissions would go to its group.
+    // Without the old owner or group, the special bits and the group's
+    // permissions would go to the process's own.
     const mode_t wanted = replacedStatus.st_mode & kModeBits;
     mode_t mode = owner && group ? wanted : wanted & kPermissionBits;
     if (!group) {
@@ -445,8 +415,8 @@ bool KTZWorkFile::MatchAttributes(bool& copied) {
     std::vector<std::string> old;
     std::vector<std::string> inherited;
     copied = AttributeNames(replaced.Get(), old);
-    // What the work file took from its directory (a default access control
-    // list) would grant access the replaced file did not.
+    // What it took from its directory (a default access control list) may
+    // grant what the replaced file did not.
     if (!AttributeNames(fd, inherited)) {
         return false;
     }

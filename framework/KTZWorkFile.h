@@ -20,21 +20,19 @@ class KTZOutputBatch;
 struct KTZOutputTarget;
 
 // The content of an output written whole until its batch puts it in place:
-// a hidden file of a short name beside its target (any valid final name
-// works), readable by its owner alone, which PutInPlace renames over it; or,
-// where the kernel would refuse that rename (KTZOutputTarget::inPlace), kept
-// in memory for PutInPlace to write into the target itself. A work file not
-// put in place is removed when the object goes, or by an ending signal.
+// a hidden file of a short name beside its target, readable by its owner
+// alone, that PutInPlace renames over it; or, where the kernel would refuse
+// that rename (KTZOutputTarget::inPlace), kept in memory for PutInPlace to
+// write into the target. A work file not put in place is removed when the
+// object goes, or by an ending signal.
 class KTZWorkFile {
 public:
-    // A work file for target (a new or a regular file), whose replaced file
-    // it takes over; its directory is the batch's record of it. Null when the
-    // file cannot be created, with errno telling why.
+    // A work file for target (a new or a regular file), taking its replaced
+    // file over, its directory the batch's record; null (errno) when none.
     static std::unique_ptr<KTZWorkFile> Create(KTZOutputTarget& target, KTZOutputBatch& batch);
     // Puts the handler that removes the work files before the process ends
-    // on every signal that ends it by default. Called at start-up, so that
-    // it covers the whole run, as a first process of a PID namespace too;
-    // a forked child keeps it.
+    // on every signal that ends it by default; called at start-up, so that
+    // it covers the whole run, as a first process of a PID namespace too.
     static void InstallSignalHandlers();
     // Removes the file unless put in place.
     ~KTZWorkFile();
@@ -44,37 +42,31 @@ public:
 
     std::streambuf* Buffer();
 
-    // When every write before (writesOk) and the last flush succeed, a file
-    // on disk gets its final owner, group, mode, extended attributes and
-    // inode flags, its write-out to the disk is started, and it is closed,
-    // but for a descriptor kept to wait on (Written); content in memory is
-    // kept as it is. Whether it did; else errno.
+    // When every write (writesOk) and the last flush succeed, a file on disk
+    // gets its final owner, group, mode, attributes and inode flags, its
+    // write-out starts, and it is closed but for a descriptor kept (Written);
+    // content in memory stays as it is. Whether it did; else errno.
     bool Finish(bool writesOk);
     // Whether the content is a file on disk, to be renamed into place.
     bool OnDisk() const { return !name.empty(); }
     const KTZOutputDirectory& Directory() const { return directory; }
-    // The finished file's descriptor kept by Finish; closed by Reset.
+    // The finished file's descriptor kept by Finish, for its batch to wait on.
     KTZDescriptor& Written() { return written; }
-    // Waits until the content of the finished file is on the disk (at once
-    // when Written was closed after a wait); false (errno) when its
-    // write-out failed.
-    bool WaitForContent();
 
     // Renames the finished file over its target, or writes the content in
-    // memory into the target itself, then to the disk, with the ending
-    // signals held off: its space is reserved first, so that only a failing
-    // disk, or one full where space cannot be reserved, leaves it part
-    // written. Whether it did; errno.
+    // memory into the target and to the disk, no ending signal between, its
+    // space reserved first: only a failing disk, or a full one that reserves
+    // nothing, leaves it part written. Whether it did; errno.
     bool PutInPlace();
 
-    // False when the file replaces one whose owner, group, mode (set-user-ID,
-    // set-group-ID and sticky bits included), extended attributes (access
-    // control lists among them) or inode flags it could not take.
+    // False when the file replaces one whose owner, group, mode (special bits
+    // included), extended attributes (access control lists) or inode flags
+    // it could not take.
     bool KeptOwnerAndMode() const { return keptOwnerAndMode; }
 
 private:
-    // Content kept in memory, held once: written into the target from
-    // where it is, up to the highest position written, as str() would.
+    // Content kept in memory, held once: written out from where it is, up to
+    // the highest position written, as str() would copy it.
     class MemoryBuffer : public std::stringbuf {
     public:
         MemoryBuffer() : std::stringbuf(std::ios_base::out) {}
@@ -87,27 +79,24 @@ private:
     KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory, int descriptor,
                 const std::string& name, void* slot);
 
-    // Gives the file the replaced file's owner, group, attributes, flags and mode,
-    // noting in keptOwnerAndMode what it could not, or a new file's mode;
-    // false when a new file's mode cannot be set or an attribute the
-    // replaced file lacks cannot be removed.
+    // Gives the file the replaced file's owner, group, attributes, flags and
+    // mode (keptOwnerAndMode: whether all), or a new file's mode; false when
+    // that mode, or removing an attribute the replaced file lacks, fails.
     bool SetOwnerAndMode();
     // Makes the file's extended attributes the replaced file's; false when
     // one inherited cannot be removed, copied false when one is not copied.
     bool MatchAttributes(bool& copied);
-    // Whether the file could take the replaced file's inode flags that its
-    // owner may change.
+    // Whether the file took the replaced file's inode flags its owner sets.
     bool MatchFlags();
 
     KTZOutputDirectory& directory;
     // Base names of the work file (empty when kept in memory) and of its target.
     const std::string name;
     const std::string target;
-    // The file replaced, open for writing until Finish, and its status; not
-    // open for a new file.
+    // The file replaced, open for writing until Finish, and its status; for
+    // a new file neither.
     KTZDescriptor replaced;
     const struct stat replacedStatus;
-    const bool replacing;
     std::unique_ptr<KTZFdBuffer> disk;
     KTZDescriptor written;
     MemoryBuffer memory;

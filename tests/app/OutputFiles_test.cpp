@@ -138,6 +138,16 @@ class OutputFilesTest : public testing::Test {
         });
     }
 
+    // Runs p.config with every rename failing (EIO), as on a failing disk;
+    // status 100 when the kernel refuses the filter.
+    ProgramRun RunWithRenamesFailing() {
+        return RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), nullptr, [] {
+            if (!FailRenames(EIO)) {
+                ::_exit(100);
+            }
+        });
+    }
+
     // Names in the working directory, sorted.
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
@@ -233,11 +243,7 @@ TEST_F(OutputFilesTest, AReportThatCannotBeRenamedSaysSo) {
     dir.Write("Taranto.txt", "earlier report\n");
     dir.Write("sites.txt", kTaranto);
     dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
-    const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), nullptr, [] {
-        if (!FailRenames(EIO)) {
-            ::_exit(100);
-        }
-    });
+    const ProgramRun run = RunWithRenamesFailing();
     if (run.status == 100) {
         GTEST_SKIP() << "the kernel refuses a system call filter here";
     }
@@ -454,11 +460,7 @@ TEST_F(AppendOnlyDirectoryTest, AWriteIntoAFileThatFailsAtTheCommitIsToldAsAWrit
 TEST_F(OutputFilesTest, EachSiteIsToldAfterItsOwnReportsThatFailedAtTheCommit) {
     dir.Write("sites.txt", kTwoSitesOfThreeReports);
     dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
-    const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string(), nullptr, [] {
-        if (!FailRenames(EIO)) {
-            ::_exit(100);
-        }
-    });
+    const ProgramRun run = RunWithRenamesFailing();
     if (run.status == 100) {
         GTEST_SKIP() << "the kernel refuses a system call filter here";
     }
