@@ -1093,9 +1093,6 @@ TEST_F(PrintOutFailureTest, RefusedFirstLineEndsTheRunBeforeAnyInputIsOpened) {
     EXPECT_EQ(RunAndKeepEveryOutput("full"), std::set<std::string>{"full"});
 }
 
-// A disk that fills while the site is computed (a file-size limit below the
-// print-outs, above either output) ends the run at that flush, before either
-// writer puts its file in place.
 // A print-out lost among the sites leaves every report as it was, in an
 // append-only directory too, where the reports are written into their files.
 TEST_F(PrintOutFailureTest, PrintOutsLostAmongTheSitesLeaveEveryReportAsItWas) {
@@ -1128,6 +1125,9 @@ TEST_F(PrintOutFailureTest, PrintOutsLostAmongTheSitesLeaveEveryReportAsItWas) {
     }
 }
 
+// A disk that fills while the site is computed (a file-size limit below the
+// print-outs, above either output) ends the run at that flush, before either
+// writer puts its file in place.
 TEST_F(PrintOutFailureTest, PrintOutsRefusedDuringTheRunEndItBeforeAnyOutput) {
     const rlim_t limit = 2000;
     dir.Write("print-outs.txt", "");
