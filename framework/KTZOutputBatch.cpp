@@ -79,8 +79,7 @@ void KTZOutputBatch::Add(std::unique_ptr<KTZWorkFile> file, const std::string& p
     }
     newest[pending.back().file->Directory().device] = pending.size() - 1;
     open.push_back(pending.size() - 1);
-    // Past the window the oldest goes, once written out, unless it is its
-    // file system's newest, kept for the flush.
+    // Past the window the oldest goes, once written out, but a file system's newest.
     for (auto at = open.begin(); open.size() > writingOut && at != open.end(); ++at) {
         Pending& older = pending[*at];
         if (newest[older.file->Directory().device] != *at) {
@@ -110,10 +109,14 @@ std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
     for (const std::size_t at : open) {
         Wait(pending[at]);
     }
-    std::map<dev_t, int> flushErrors;
+    // Failed flushes: the reason, and the directory the flush went through.
+    std::map<dev_t, std::pair<int, std::string>> flushFailed;
     for (const auto& device : newest) {
-        const int descriptor = pending[device.second].file->Written().Get();
-        flushErrors[device.first] = ::fsync(descriptor) == 0 ? 0 : errno;
+        const Pending& output = pending[device.second];
+        if (::fsync(output.file->Written().Get()) != 0) {
+            flushFailed[device.first] = {errno,
+                                         DirectoryPath(output.file->Directory(), output.path)};
+        }
     }
     // In place in the order added; after a write into a file failed for
     // space or the disk, the others there keep their content.
@@ -125,10 +128,10 @@ std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
         file.Written().Reset();
         FailureKind kind = kNotWritten;
         std::string path = output.path;
-        if (output.error == 0 && file.OnDisk() && flushErrors[device] != 0) {
-            output.error = flushErrors[device];
+        if (output.error == 0 && file.OnDisk() && flushFailed.count(device) != 0) {
+            output.error = flushFailed[device].first;
             kind = kNotFlushed;
-            path = DirectoryPath(pending[newest[device]].file->Directory(), path);
+            path = flushFailed[device].second;
         } else if (output.error == 0 && !file.OnDisk() && stopped.count(device) != 0) {
             output.error = stopped[device];
         }

@@ -83,8 +83,7 @@ private:
     const std::size_t writingOut;
     std::vector<std::unique_ptr<KTZOutputDirectory>> directories;
     std::vector<Pending> pending;
-    // Indices in pending: the outputs on disk kept open, oldest first, and
-    // each file system's newest.
+    // Indices in pending: outputs on disk kept open, oldest first; each file system's newest.
     std::deque<std::size_t> open;
     std::map<dev_t, std::size_t> newest;
 };
