@@ -19,14 +19,20 @@ namespace ktzlib {
 
 namespace {
 
-// Stores field(stat of path) in out; false, out untouched, when stat fails.
+// A status field's value; of a time, its seconds.
+template <class Value>
+Value Seconds(Value value) { return value; }
+std::int64_t Seconds(const timespec& time) { return time.tv_sec; }
+
+// Stores field of path's stat in out; false, out untouched, when stat fails.
+using Status = struct stat;
 template <class T, class Field>
-bool StatField(const std::string& path, T& out, Field field) {
+bool StatOf(const std::string& path, T& out, Field Status::*field) {
     struct stat status;
     if (::stat(path.c_str(), &status) != 0) {
         return false;
     }
-    out = static_cast<T>(field(status));
+    out = static_cast<T>(Seconds(status.*field));
     return true;
 }
 
@@ -252,25 +258,19 @@ bool KTZFile::Exists() const {
     return ::stat(name.c_str(), &status) == 0;
 }
 
-// Each query stores one field of the path's status.
-#define KTZ_STATUS_QUERY(Query, Type, field)                                      \
-    bool KTZFile::Query(Type& out) const {                                        \
-        return StatField(name, out, [](const struct stat& s) { return s.field; }); \
-    }
-KTZ_STATUS_QUERY(GetDev, std::uint64_t, st_dev)
-KTZ_STATUS_QUERY(GetIno, std::uint64_t, st_ino)
-KTZ_STATUS_QUERY(GetMode, std::uint32_t, st_mode)
-KTZ_STATUS_QUERY(GetNLink, std::uint64_t, st_nlink)
-KTZ_STATUS_QUERY(GetUid, std::uint32_t, st_uid)
-KTZ_STATUS_QUERY(GetGid, std::uint32_t, st_gid)
-KTZ_STATUS_QUERY(GetRDev, std::uint64_t, st_rdev)
-KTZ_STATUS_QUERY(GetSize, std::int64_t, st_size)
-KTZ_STATUS_QUERY(GetATime, std::int64_t, st_atime)
-KTZ_STATUS_QUERY(GetMTime, std::int64_t, st_mtime)
-KTZ_STATUS_QUERY(GetCTime, std::int64_t, st_ctime)
-KTZ_STATUS_QUERY(GetBlkSize, std::int64_t, st_blksize)
-KTZ_STATUS_QUERY(GetBlocks, std::int64_t, st_blocks)
-#undef KTZ_STATUS_QUERY
+bool KTZFile::GetDev(std::uint64_t& out) const { return StatOf(name, out, &stat::st_dev); }
+bool KTZFile::GetIno(std::uint64_t& out) const { return StatOf(name, out, &stat::st_ino); }
+bool KTZFile::GetMode(std::uint32_t& out) const { return StatOf(name, out, &stat::st_mode); }
+bool KTZFile::GetNLink(std::uint64_t& out) const { return StatOf(name, out, &stat::st_nlink); }
+bool KTZFile::GetUid(std::uint32_t& out) const { return StatOf(name, out, &stat::st_uid); }
+bool KTZFile::GetGid(std::uint32_t& out) const { return StatOf(name, out, &stat::st_gid); }
+bool KTZFile::GetRDev(std::uint64_t& out) const { return StatOf(name, out, &stat::st_rdev); }
+bool KTZFile::GetSize(std::int64_t& out) const { return StatOf(name, out, &stat::st_size); }
+bool KTZFile::GetATime(std::int64_t& out) const { return StatOf(name, out, &stat::st_atim); }
+bool KTZFile::GetMTime(std::int64_t& out) const { return StatOf(name, out, &stat::st_mtim); }
+bool KTZFile::GetCTime(std::int64_t& out) const { return StatOf(name, out, &stat::st_ctim); }
+bool KTZFile::GetBlkSize(std::int64_t& out) const { return StatOf(name, out, &stat::st_blksize); }
+bool KTZFile::GetBlocks(std::int64_t& out) const { return StatOf(name, out, &stat::st_blocks); }
 
 }  // namespace ktzlib
 }  // namespace ktz

@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <map>
 
+#include "KTZOutputTarget.h"
 #include "KTZWorkFile.h"
 
 namespace ktz {
@@ -16,152 +17,181 @@ namespace ktzlib {
 
 namespace {
 
-// Finished work files whose write-out runs while the next are written; an
-// older one is waited for and closed. Under a low limit of open files, a
-// quarter of that limit.
-const std::size_t kWritingOut = 64;
+// The directory of the output at hand, open while the next outputs are of
+// it: one directory descriptor at a time.
+class DirectoryAtHand {
+public:
+    // The directory's descriptor; -1 (errno) when it cannot be opened again.
+    int Of(const KTZOutputDirectory& directory) {
+        if (&directory != record) {
+            record = &directory;
+            descriptor.Reset(directory.Open());
+            error = errno;
+        }
+        errno = error;
+        return descriptor.Get();
+    }
 
-std::size_t WritingOut() {
-    rlimit limit;
-    return ::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur / 4 >= kWritingOut
-               ? kWritingOut
-               : std::max<std::size_t>(limit.rlim_cur / 4, 1);
-}
+private:
+    const KTZOutputDirectory* record = nullptr;
+    KTZDescriptor descriptor;
+    int error = 0;
+};
 
-// A directory opened as a path only (writable, not readable) cannot be
-// flushed: a new unnamed file of it is, committing the journal that holds
+// Flushes the directory open as at, holding the renames of renamed. One
+// opened as a path only (writable, not readable) cannot be: a new unnamed
+// file of it, else the renamed file, is, committing the journal that holds
 // the renames (ext4, XFS). Some file systems flush no directory (EINVAL).
-bool FlushDirectory(const KTZOutputDirectory& directory) {
-    if (::fsync(directory.descriptor.Get()) == 0 || errno == EINVAL) {
+bool FlushDirectory(int at, const KTZWorkFile& renamed) {
+    if (::fsync(at) == 0 || errno == EINVAL) {
         return true;
     }
     if (errno != EBADF) {
         return false;
     }
-    const KTZDescriptor unnamed(
-        ::openat(directory.descriptor.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    return unnamed.IsOpen() && (::fsync(unnamed.Get()) == 0 || errno == EINVAL);
+    const KTZDescriptor unnamed(::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    return unnamed.IsOpen() ? ::fsync(unnamed.Get()) == 0 || errno == EINVAL
+                            : renamed.Sync(at, true);
 }
 
-// The directory's path as the kernel knows it; else output's own.
-std::string DirectoryPath(const KTZOutputDirectory& directory, const std::string& output) {
+// The directory's path as the kernel knows it, for the failures; else its own.
+std::string DirectoryName(const KTZOutputDirectory& directory) {
     char path[PATH_MAX];
-    const std::string link = "/proc/self/fd/" + std::to_string(directory.descriptor.Get());
-    const ssize_t length = ::readlink(link.c_str(), path, sizeof path);
+    const KTZDescriptor at(directory.Open());
+    const std::string link = "/proc/self/fd/" + std::to_string(at.Get());
+    const ssize_t length = at.IsOpen() ? ::readlink(link.c_str(), path, sizeof path) : -1;
     return length > 0 && length < static_cast<ssize_t>(sizeof path)
                ? std::string(path, static_cast<std::size_t>(length))
-               : output;
+               : directory.path;
 }
 
 }  // namespace
 
-KTZOutputBatch::KTZOutputBatch() : writingOut(WritingOut()) {}
+// Async-signal-safe: the ending signals' handler removes work files by it.
+int KTZOutputDirectory::Open() const {
+    // A path past the system's limit (one reached through links) is opened
+    // a part at a time.
+    int at = AT_FDCWD;
+    const char* rest = path.c_str();
+    char part[PATH_MAX];
+    while (std::strlen(rest) >= sizeof part) {
+        std::size_t cut = sizeof part - 1;
+        while (cut > 0 && rest[cut - 1] != '/') {
+            --cut;
+        }
+        std::memcpy(part, rest, cut);
+        part[cut] = '\0';
+        errno = ENAMETOOLONG;
+        const int next = cut == 0 ? -1 : ::openat(at, part, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (at >= 0) {
+            ::close(at);
+        }
+        if (next < 0) {
+            return -1;
+        }
+        at = next;
+        rest += cut;
+    }
+    const int parent = at;
+    at = KTZOutputTarget::OpenDirectory(parent, rest);
+    if (parent >= 0) {
+        ::close(parent);
+    }
+    struct stat status;
+    if (at < 0 || (::fstat(at, &status) == 0 && status.st_dev == device &&
+                   status.st_ino == inode)) {
+        return at;
+    }
+    ::close(at);
+    errno = ENOENT;
+    return -1;
+}
+
+KTZOutputBatch::KTZOutputBatch() = default;
 
 KTZOutputBatch::~KTZOutputBatch() = default;
 
-KTZOutputDirectory& KTZOutputBatch::Directory(KTZDescriptor& descriptor,
+KTZOutputDirectory& KTZOutputBatch::Directory(const std::string& path,
                                               const struct stat& status) {
     for (const std::unique_ptr<KTZOutputDirectory>& known : directories) {
         if (known->device == status.st_dev && known->inode == status.st_ino) {
-            descriptor.Reset();
             return *known;
         }
     }
-    directories.emplace_back(
-        new KTZOutputDirectory{std::move(descriptor), status.st_dev, status.st_ino});
+    directories.emplace_back(new KTZOutputDirectory{path, status.st_dev, status.st_ino});
     return *directories.back();
 }
 
 void KTZOutputBatch::Add(std::unique_ptr<KTZWorkFile> file, const std::string& path, int tag) {
     pending.push_back(Pending{std::move(file), path, tag, 0});
-    if (!pending.back().file->OnDisk()) {
-        return;
-    }
-    newest[pending.back().file->Directory().device] = pending.size() - 1;
-    open.push_back(pending.size() - 1);
-    // Past the window the oldest goes, once written out, but a file system's newest.
-    for (auto at = open.begin(); open.size() > writingOut && at != open.end(); ++at) {
-        Pending& older = pending[*at];
-        if (newest[older.file->Directory().device] != *at) {
-            Wait(older);
-            older.file->Written().Reset();
-            open.erase(at);
-            break;
-        }
-    }
-}
-
-void KTZOutputBatch::Wait(Pending& output) {
-    const int written = output.file->Written().Get();
-    if (output.error == 0 && written >= 0 &&
-        ::sync_file_range(written, 0, 0,
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                              SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
-        output.error = errno;
-    }
 }
 
 std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
     std::vector<Failure> failures;
     // Each work file's content on the disk, then one flush of each file
-    // system's journal and disk cache, through its newest: another program's
+    // system's journal and disk cache, through its last: another program's
     // unwritten data is not waited for.
-    for (const std::size_t at : open) {
-        Wait(pending[at]);
-    }
-    // Failed flushes: the reason, and the directory the flush went through.
-    std::map<dev_t, std::pair<int, std::string>> flushFailed;
-    for (const auto& device : newest) {
-        const Pending& output = pending[device.second];
-        if (::fsync(output.file->Written().Get()) != 0) {
-            flushFailed[device.first] = {errno,
-                                         DirectoryPath(output.file->Directory(), output.path)};
+    std::map<dev_t, const KTZWorkFile*> last;
+    DirectoryAtHand waiting;
+    for (Pending& output : pending) {
+        const KTZWorkFile& file = *output.file;
+        if (file.OnDisk() && !file.Flushed()) {
+            const int at = waiting.Of(file.Directory());
+            if (at < 0 || !file.Sync(at, false)) {
+                output.error = errno;
+            } else {
+                last[file.Directory().device] = &file;
+            }
         }
     }
-    // In place in the order added; after a write into a file failed for
-    // space or the disk, the others there keep their content.
+    // Failed flushes: the reason, and the directory the flush went through.
+    // Those of a failing disk or a full one stop the writes into its files.
+    std::map<dev_t, std::pair<int, std::string>> flushFailed;
     std::map<dev_t, int> stopped;
-    std::map<const KTZOutputDirectory*, std::string> renamedIn;
+    DirectoryAtHand flushing;
+    for (const auto& device : last) {
+        const KTZOutputDirectory& directory = device.second->Directory();
+        const int at = flushing.Of(directory);
+        if (at < 0 || !device.second->Sync(at, true)) {
+            flushFailed[device.first] = {errno, DirectoryName(directory)};
+            KTZWorkFile::Stop(stopped, device.first, flushFailed[device.first].first);
+        }
+    }
+    // In place in the order added.
+    std::map<const KTZOutputDirectory*, const KTZWorkFile*> renamedIn;
+    DirectoryAtHand placing;
     for (Pending& output : pending) {
         KTZWorkFile& file = *output.file;
         const dev_t device = file.Directory().device;
-        file.Written().Reset();
         FailureKind kind = kNotWritten;
         std::string path = output.path;
         if (output.error == 0 && file.OnDisk() && flushFailed.count(device) != 0) {
             output.error = flushFailed[device].first;
             kind = kNotFlushed;
             path = flushFailed[device].second;
-        } else if (output.error == 0 && !file.OnDisk() && stopped.count(device) != 0) {
-            output.error = stopped[device];
-        }
-        if (output.error == 0 && file.PutInPlace()) {
-            if (file.OnDisk()) {
-                renamedIn.emplace(&file.Directory(), output.path);
-            }
-            continue;
         }
         if (output.error == 0) {
-            output.error = errno;
-            if (file.OnDisk()) {
-                kind = kNotRenamed;
-            } else if (output.error == ENOSPC || output.error == EDQUOT || output.error == EIO) {
-                stopped[device] = output.error;
+            const int at = placing.Of(file.Directory());
+            if (at >= 0 && file.PutInPlace(at, stopped)) {
+                if (file.OnDisk()) {
+                    renamedIn.emplace(&file.Directory(), &file);
+                }
+                continue;
             }
+            output.error = errno;
+            kind = file.OnDisk() ? kNotRenamed : kNotWritten;
         }
         failures.push_back(Failure{kind, path, output.tag, output.error});
     }
     // The renames reach the disk; a directory not flushed holds them all the same.
     for (const auto& directory : renamedIn) {
-        if (!FlushDirectory(*directory.first)) {
+        const int at = placing.Of(*directory.first);
+        if (at < 0 || !FlushDirectory(at, *directory.second)) {
             const int error = errno;
-            failures.push_back(
-                Failure{kDirectory, DirectoryPath(*directory.first, directory.second), -1, error});
+            failures.push_back(Failure{kDirectory, DirectoryName(*directory.first), -1, error});
         }
     }
     pending.clear();
-    open.clear();
-    newest.clear();
     return failures;
 }
 

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,27 +15,33 @@ namespace ktzlib {
 
 class KTZWorkFile;
 
-// A directory outputs of a batch are put in, open once for all of them.
+// A directory outputs of a batch are put in: kept as the path that opens it
+// again and its identity, so that a batch holds no descriptor for it.
 struct KTZOutputDirectory {
-    KTZDescriptor descriptor;
+    std::string path;
     dev_t device = 0;
     ino_t inode = 0;
     // Permission bits a plain open gives a new file there, once found.
     bool newFileModeKnown = false;
     mode_t newFileMode = 0;
+
+    // The directory opened again by its path; -1 (errno) when that fails, or
+    // ENOENT when the path now leads to another directory.
+    int Open() const;
 };
 
 // The finished outputs of a step (KTZWorkFile::Finish), put in place
-// together by Commit: each work file's content waited for on the disk, each
-// file system's journal flushed once, then in the order added each renamed
-// over its target or written into it, then each directory flushed once; so
-// a power loss leaves each renamed output its earlier or its new content.
-// It keeps open the newest few work files and each file system's newest,
-// however many it has. What is not put in place goes with the batch.
+// together by Commit, one output at a time in each of its steps: each work
+// file's content waited for on the disk, each file system's journal flushed
+// once, then in the order added each renamed over its target or written
+// into it, then each directory flushed once. On ext4 and XFS a power loss
+// then leaves each renamed output its earlier or its new content. A batch
+// keeps no descriptor between its outputs' Finish and its Commit; what is
+// not put in place goes with the batch.
 class KTZOutputBatch {
 public:
     enum FailureKind {
-        kNotWritten,  // not on the disk: the earlier file stays (written into: part written)
+        kNotWritten,  // not on the disk, or not written into: the earlier file stays
         kNotRenamed,  // the rename failed: the earlier file stays
         kNotFlushed,  // its file system's flush (via directory path) failed: the earlier stays
         kDirectory,   // the directory (path) was not flushed: its outputs are in place
@@ -57,9 +61,9 @@ public:
     KTZOutputBatch(const KTZOutputBatch&) = delete;
     KTZOutputBatch& operator=(const KTZOutputBatch&) = delete;
 
-    // The batch's record of the directory open as descriptor, of that status:
-    // the one it has, or a new one taking the descriptor over.
-    KTZOutputDirectory& Directory(KTZDescriptor& descriptor, const struct stat& status);
+    // The batch's record of the directory of that path and status: the one
+    // it has, or a new one.
+    KTZOutputDirectory& Directory(const std::string& path, const struct stat& status);
 
     // Takes a finished work file of the output at path, tag naming it in the failures.
     void Add(std::unique_ptr<KTZWorkFile> file, const std::string& path, int tag);
@@ -76,16 +80,8 @@ private:
         int error;
     };
 
-    // Waits for output's content on the disk, noting a failure.
-    static void Wait(Pending& output);
-
-    // Work files kept open besides each file system's newest.
-    const std::size_t writingOut;
     std::vector<std::unique_ptr<KTZOutputDirectory>> directories;
     std::vector<Pending> pending;
-    // Indices in pending: outputs on disk kept open, oldest first; each file system's newest.
-    std::deque<std::size_t> open;
-    std::map<dev_t, std::size_t> newest;
 };
 
 }  // namespace ktzlib

@@ -41,35 +41,28 @@ void Split(const std::string& path, std::string& directory, std::string& base) {
     base = path.substr(slash + 1);
 }
 
-// Opens a directory for the calls relative to it: for reading where that is
-// allowed (so that it can be flushed to disk), else as a path only.
-int OpenDirectory(int at, const std::string& path) {
-    const int directory = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0 || errno != EACCES) {
-        return directory;
-    }
-    return ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
 bool MayFollow(const struct stat& directory, const struct stat& entry) {
     const bool shared = (directory.st_mode & S_ISVTX) && (directory.st_mode & S_IWOTH);
     return !shared || entry.st_uid == ::geteuid() || entry.st_uid == directory.st_uid;
 }
 
 // Whether id, as stat shows it, lies in a range of map ("inside outside count"
-// lines): not the overflow id an unmapped one shows as, nor any unreadable.
+// lines), none when it cannot be read. The overflow id an unmapped one shows
+// as is mapped only by a map of every id (the initial namespace's).
 bool Mapped(std::uint64_t id, const char* map, const char* overflow) {
+    const std::uint64_t kEveryId = 4294967295;
     std::uint64_t overflowId, inside, outside, count;
     if (!(std::ifstream(overflow) >> overflowId)) {
         overflowId = 65534;
     }
     std::ifstream lines(map);
-    while (id != overflowId && lines >> inside >> outside >> count) {
-        if (id >= inside && id - inside < count) {
-            return true;
-        }
+    bool inRange = false;
+    bool every = false;
+    while (lines >> inside >> outside >> count) {
+        inRange = inRange || (id >= inside && id - inside < count);
+        every = every || count == kEveryId;
     }
-    return false;
+    return inRange && (every || id != overflowId);
 }
 
 // Whether the process may rename over file in a sticky directory of owner:
@@ -160,15 +153,22 @@ int DuplicateForWriting(const std::string& name) {
 
 }  // namespace
 
+int KTZOutputTarget::OpenDirectory(int at, const std::string& path) {
+    const int directory = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0 || errno != EACCES) {
+        return directory;
+    }
+    return ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path) {
     KTZOutputTarget target;
     if (path.empty()) {
         target.error = ENOENT;
         return target;
     }
-    std::string directoryPath;
-    Split(path, directoryPath, target.name);
-    target.directory.Reset(OpenDirectory(AT_FDCWD, directoryPath));
+    Split(path, target.directoryPath, target.name);
+    target.directory.Reset(OpenDirectory(AT_FDCWD, target.directoryPath));
     // As a plain open that may create the file, a path ending in a slash is
     // refused once its directories are found.
     const bool directoryNamed = path.back() == '/';
@@ -235,9 +235,16 @@ KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path) {
                 break;
             }
             const std::string to(next, static_cast<std::size_t>(length));
-            Split(to, directoryPath, target.name);
+            std::string linkDirectory;
+            Split(to, linkDirectory, target.name);
             target.directory.Reset(OpenDirectory(
-                to[0] == '/' ? AT_FDCWD : target.directory.Get(), directoryPath));
+                to[0] == '/' ? AT_FDCWD : target.directory.Get(), linkDirectory));
+            // As the kernel resolves a path through a link: relative to its directory.
+            if (to[0] == '/') {
+                target.directoryPath = linkDirectory;
+            } else if (linkDirectory != ".") {
+                target.directoryPath += "/" + linkDirectory;
+            }
             continue;
         }
         if (S_ISDIR(target.status.st_mode)) {

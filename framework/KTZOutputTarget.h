@@ -28,10 +28,15 @@ struct KTZOutputTarget {
     };
 
     static KTZOutputTarget Resolve(const std::string& path);
+    // Opens a directory for the calls relative to it: for reading where that
+    // is allowed (so that it can be flushed to disk), else as a path only.
+    static int OpenDirectory(int at, const std::string& path);
 
     Kind kind = kFailed;
     int error = 0;
     KTZDescriptor directory;
+    // The path that opens directory again, as resolved from the output's path.
+    std::string directoryPath;
     // For a new or a regular file: the directory's status.
     struct stat directoryStatus = {};
     std::string name;

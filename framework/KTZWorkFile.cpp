@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -51,7 +52,7 @@ const int kKeptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_
 // when all are taken. Changed only with the ending signals blocked.
 struct Entry {
     volatile std::sig_atomic_t used;
-    int directory;
+    const KTZOutputDirectory* directory;
     char name[kNameSize];
 };
 struct Block {
@@ -79,7 +80,9 @@ void RemoveWorkFilesAndEnd(int signal) {
     for (const Block* block = &gEntries; block != nullptr; block = block->next) {
         for (const Entry& entry : block->entries) {
             if (entry.used) {
-                ::unlinkat(entry.directory, entry.name, 0);
+                const int at = entry.directory->Open();
+                ::unlinkat(at, entry.name, 0);
+                ::close(at);
             }
         }
     }
@@ -124,12 +127,12 @@ private:
 };
 
 // Registers a work file with the handler; its entry, null without memory.
-Entry* Register(int directory, const std::string& name) {
+Entry* Register(const KTZOutputDirectory& directory, const std::string& name) {
     Block* block = &gEntries;
     for (;;) {
         for (Entry& entry : block->entries) {
             if (!entry.used) {
-                entry.directory = directory;
+                entry.directory = &directory;
                 std::memcpy(entry.name, name.c_str(), name.size() + 1);
                 // The handler must see the name complete before the flag.
                 std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -186,19 +189,19 @@ int CreateUnique(int directory, mode_t permissions, std::string& name) {
 // Finds the permission bits a plain open gives a new file in directory (the
 // umask, or its default access control list), once: a file made there and
 // removed at once. False (errno) when they cannot be found.
-bool FindNewFileMode(KTZOutputDirectory& directory) {
+bool FindNewFileMode(KTZOutputDirectory& directory, int at) {
     if (directory.newFileModeKnown) {
         return true;
     }
     std::string name;
-    const KTZDescriptor probe(CreateUnique(directory.descriptor.Get(), kNewFilePermissions, name));
+    const KTZDescriptor probe(CreateUnique(at, kNewFilePermissions, name));
     if (!probe.IsOpen()) {
         return false;
     }
     struct stat status = {};
     directory.newFileModeKnown = ::fstat(probe.Get(), &status) == 0;
     const int failure = errno;
-    ::unlinkat(directory.descriptor.Get(), name.c_str(), 0);
+    ::unlinkat(at, name.c_str(), 0);
     errno = failure;
     directory.newFileMode = status.st_mode & kModeBits;
     return directory.newFileModeKnown;
@@ -229,6 +232,42 @@ bool AttributeNames(int descriptor, std::vector<std::string>& names) {
     }
 }
 
+// A lack of space, quota or file size, or a failing disk: no later write
+// into a file of that file system is begun, lest it stop part way.
+bool StopsWrites(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
+}
+
+// Whether a file of size bytes is within the process's size limit, past
+// which a write would end the process with SIGXFSZ, part way; else EFBIG.
+bool WithinSizeLimit(std::size_t size) {
+    rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        size > limit.rlim_cur) {
+        errno = EFBIG;
+        return false;
+    }
+    return true;
+}
+
+// Writes memory into the file open as out, to the disk: its space reserved
+// first where the file system can (one that refuses, as a filter may, is no
+// failure; one without room is), then overwritten from the start and cut to
+// its length.
+bool WriteInto(int out, const KTZMemoryBuffer& memory) {
+    const off_t size = static_cast<off_t>(memory.Size());
+    while (size > 0 && ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+        if (errno != EINTR) {
+            if (StopsWrites(errno)) {
+                return false;
+            }
+            break;
+        }
+    }
+    return memory.WriteTo(out) && ::ftruncate(out, size) == 0 &&
+           (::fsync(out) == 0 || errno == EINVAL);
+}
+
 }  // namespace
 
 // On each ending signal with its default action still: one ignored or
@@ -249,12 +288,13 @@ void KTZWorkFile::InstallSignalHandlers() {
 
 std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
                                                  KTZOutputBatch& batch) {
-    KTZOutputDirectory& directory = batch.Directory(target.directory, target.directoryStatus);
+    KTZOutputDirectory& directory = batch.Directory(target.directoryPath, target.directoryStatus);
+    const int at = target.directory.Get();
     if (target.inPlace) {
         // Kept in memory; a new file is made at the commit, if a plain open
         // could make it now.
         if (target.kind == KTZOutputTarget::kNew &&
-            ::faccessat(directory.descriptor.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+            ::faccessat(at, ".", W_OK | X_OK, AT_EACCESS) != 0) {
             return nullptr;
         }
         return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, directory, -1, "", nullptr));
@@ -262,13 +302,12 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
     // No signal between creating a file and registering or removing it.
     const SignalsHeld held;
     std::string name;
-    const bool known = target.kind == KTZOutputTarget::kRegular || FindNewFileMode(directory);
-    const int descriptor =
-        known ? CreateUnique(directory.descriptor.Get(), kWorkFilePermissions, name) : -1;
+    const bool known = target.kind == KTZOutputTarget::kRegular || FindNewFileMode(directory, at);
+    const int descriptor = known ? CreateUnique(at, kWorkFilePermissions, name) : -1;
     if (descriptor < 0) {
         return nullptr;
     }
-    Entry* slot = Register(directory.descriptor.Get(), name);
+    Entry* slot = Register(directory, name);
     return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, directory, descriptor, name, slot));
 }
 
@@ -280,14 +319,17 @@ KTZWorkFile::KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory,
       replaced(std::move(target.file)),
       replacedStatus(target.status),
       disk(descriptor >= 0 ? new KTZFdBuffer(descriptor) : nullptr),
+      inode(0),
       slot(slot),
       committed(false),
+      flushed(false),
       keptOwnerAndMode(true) {}
 
 KTZWorkFile::~KTZWorkFile() {
     if (!committed && OnDisk()) {
         disk.reset();
-        ::unlinkat(directory.descriptor.Get(), name.c_str(), 0);
+        const KTZDescriptor at(directory.Open());
+        ::unlinkat(at.Get(), name.c_str(), 0);
         Release(slot);
     }
 }
@@ -304,12 +346,16 @@ bool KTZWorkFile::Finish(bool writesOk) {
     }
     // The final mode after the last write, which would clear the special bits
     // again; the write-out starts at once, so that the commit waits little.
+    // The commit opens the file again by its name, unless its final mode
+    // denies the process that: it is brought to the disk now.
+    struct stat status;
     bool done = writesOk && disk->pubsync() == 0 && SetOwnerAndMode() &&
-                ::sync_file_range(disk->Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
-    // Kept for the commit to wait on: the final mode may deny a new open.
+                ::fstat(disk->Descriptor(), &status) == 0;
     if (done) {
-        written.Reset(::fcntl(disk->Descriptor(), F_DUPFD_CLOEXEC, 0));
-        done = written.IsOpen();
+        inode = status.st_ino;
+        flushed = ::geteuid() != 0 && (status.st_mode & (S_IRUSR | S_IWUSR)) == 0;
+        done = flushed ? ::fsync(disk->Descriptor()) == 0
+                       : ::sync_file_range(disk->Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
     }
     int failure = errno;
     if (!disk->Close() && done) {
@@ -322,8 +368,35 @@ bool KTZWorkFile::Finish(bool writesOk) {
     return done;
 }
 
-bool KTZWorkFile::PutInPlace() {
-    const int at = directory.descriptor.Get();
+void KTZWorkFile::Stop(std::map<dev_t, int>& stopped, dev_t device, int error) {
+    if (StopsWrites(error)) {
+        stopped.emplace(device, error);
+    }
+}
+
+bool KTZWorkFile::Sync(int at, bool flushing) const {
+    // Read, else written: the final mode grants the process one of them.
+    const char* const file = committed ? target.c_str() : name.c_str();
+    const int access = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    KTZDescriptor again(::openat(at, file, O_RDONLY | access));
+    if (!again.IsOpen() && errno == EACCES) {
+        again.Reset(::openat(at, file, O_WRONLY | access));
+    }
+    struct stat status;
+    if (!again.IsOpen() || ::fstat(again.Get(), &status) != 0) {
+        return false;
+    }
+    if (status.st_ino != inode) {
+        errno = ENOENT;
+        return false;
+    }
+    return flushing ? ::fsync(again.Get()) == 0
+                    : ::sync_file_range(again.Get(), 0, 0,
+                                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                            SYNC_FILE_RANGE_WAIT_AFTER) == 0;
+}
+
+bool KTZWorkFile::PutInPlace(int at, std::map<dev_t, int>& stopped) {
     if (OnDisk()) {
         if (::renameat(at, name.c_str(), at, target.c_str()) != 0) {
             return false;
@@ -333,8 +406,7 @@ bool KTZWorkFile::PutInPlace() {
         return true;
     }
     // Into the file as a plain open writes it, made again if it went, and to
-    // the disk before the run says it is written; overwritten from the start
-    // once its space is reserved, then cut to its length.
+    // the disk before the run says it is written.
     const SignalsHeld held;
     const KTZDescriptor out(::openat(
         at, target.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
@@ -347,11 +419,19 @@ bool KTZWorkFile::PutInPlace() {
         errno = EINVAL;
         return false;
     }
-    const off_t size = static_cast<off_t>(memory.Size());
-    return (size == 0 || ::fallocate(out.Get(), FALLOC_FL_KEEP_SIZE, 0, size) == 0 ||
-            errno == EOPNOTSUPP) &&
-           KTZFdBuffer::WriteAll(out.Get(), memory.Data(), memory.Size()) &&
-           ::ftruncate(out.Get(), size) == 0 && (::fsync(out.Get()) == 0 || errno == EINVAL);
+    if (stopped.count(status.st_dev) != 0) {
+        errno = stopped[status.st_dev];
+        return false;
+    }
+    // Checked before the first byte changes; a smaller output may still fit.
+    if (!WithinSizeLimit(memory.Size())) {
+        return false;
+    }
+    if (!WriteInto(out.Get(), memory)) {
+        Stop(stopped, status.st_dev, errno);
+        return false;
+    }
+    return true;
 }
 
 bool KTZWorkFile::SetOwnerAndMode() {

@@ -3,9 +3,8 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
+#include <map>
 #include <memory>
-#include <sstream>
 #include <streambuf>
 #include <string>
 
@@ -34,6 +33,9 @@ public:
     // on every signal that ends it by default; called at start-up, so that
     // it covers the whole run, as a first process of a PID namespace too.
     static void InstallSignalHandlers();
+    // Notes in stopped that writes into files of device are not to be
+    // begun after error: a lack of space, quota or file size, or a failing disk.
+    static void Stop(std::map<dev_t, int>& stopped, dev_t device, int error);
     // Removes the file unless put in place.
     ~KTZWorkFile();
 
@@ -44,20 +46,26 @@ public:
 
     // When every write (writesOk) and the last flush succeed, a file on disk
     // gets its final owner, group, mode, attributes and inode flags, its
-    // write-out starts, and it is closed but for a descriptor kept (Written);
-    // content in memory stays as it is. Whether it did; else errno.
+    // write-out starts, and it is closed; content in memory stays as it is.
+    // Whether it did; else errno.
     bool Finish(bool writesOk);
     // Whether the content is a file on disk, to be renamed into place.
     bool OnDisk() const { return !name.empty(); }
+    // Whether Finish brought it to the disk itself: its final mode denies a new open.
+    bool Flushed() const { return flushed; }
     const KTZOutputDirectory& Directory() const { return directory; }
-    // The finished file's descriptor kept by Finish, for its batch to wait on.
-    KTZDescriptor& Written() { return written; }
 
-    // Renames the finished file over its target, or writes the content in
-    // memory into the target and to the disk, no ending signal between, its
-    // space reserved first: only a failing disk, or a full one that reserves
-    // nothing, leaves it part written. Whether it did; errno.
-    bool PutInPlace();
+    // The finished file, opened again by its name in directory (its
+    // target's once renamed) and known by its inode: waits for its content
+    // on the disk or, flushing, commits its file system's journal and the
+    // disk's cache too. Whether it did; errno.
+    bool Sync(int at, bool flushing) const;
+    // Renames the finished file over its target in directory, or writes the
+    // content in memory into the target and to the disk, no ending signal
+    // between, unless stopped holds the file's device; a write that fails
+    // for a lack of space or a failing disk stops the later ones there.
+    // Whether it did; errno.
+    bool PutInPlace(int at, std::map<dev_t, int>& stopped);
 
     // False when the file replaces one whose owner, group, mode (special bits
     // included), extended attributes (access control lists) or inode flags
@@ -65,17 +73,6 @@ public:
     bool KeptOwnerAndMode() const { return keptOwnerAndMode; }
 
 private:
-    // Content kept in memory, held once: written out from where it is, up to
-    // the highest position written, as str() would copy it.
-    class MemoryBuffer : public std::stringbuf {
-    public:
-        MemoryBuffer() : std::stringbuf(std::ios_base::out) {}
-        const char* Data() const { return pbase(); }
-        std::size_t Size() const {
-            return static_cast<std::size_t>(std::max(pptr(), egptr()) - pbase());
-        }
-    };
-
     KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory, int descriptor,
                 const std::string& name, void* slot);
 
@@ -89,7 +86,7 @@ private:
     // Whether the file took the replaced file's inode flags its owner sets.
     bool MatchFlags();
 
-    KTZOutputDirectory& directory;
+    const KTZOutputDirectory& directory;
     // Base names of the work file (empty when kept in memory) and of its target.
     const std::string name;
     const std::string target;
@@ -98,11 +95,12 @@ private:
     KTZDescriptor replaced;
     const struct stat replacedStatus;
     std::unique_ptr<KTZFdBuffer> disk;
-    KTZDescriptor written;
-    MemoryBuffer memory;
+    ino_t inode;
+    KTZMemoryBuffer memory;
     // The signal handler's entry of the file; null when none.
     void* const slot;
     bool committed;
+    bool flushed;
     bool keptOwnerAndMode;
 };
 

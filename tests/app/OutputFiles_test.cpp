@@ -932,8 +932,9 @@ TEST_F(OutputFilesTest, EventsToStandardOutputKeepWhatTheLogHeld) {
 // reports together, then the events file. Each work file's write-out starts
 // at its close and is waited for before one flush of the journal through
 // the last of them; nothing else is flushed (no syncfs, no sync). Work files
-// are always made new, and a file replaced is opened without following a
-// link put there or waiting on a pipe.
+// are always made new and opened again by name only, never through a link
+// put there, and a file replaced is opened without following a link put
+// there or waiting on a pipe.
 TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
     if (!CanTrace()) {
         GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
@@ -967,7 +968,10 @@ TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
                 calls.push_back((call.rfind("rename", 0) == 0 ? "rename" : call) +
                                 (work ? " work" : ""));
             } else if (work) {
-                EXPECT_NE(line.find("O_CREAT|O_EXCL"), std::string::npos) << line;
+                const bool made = line.find("O_CREAT|O_EXCL") != std::string::npos;
+                EXPECT_TRUE(made || (line.find("O_CREAT") == std::string::npos &&
+                                     line.find("O_NOFOLLOW") != std::string::npos))
+                    << line;
             } else if (replacing && line.find("O_WRONLY") != std::string::npos) {
                 const bool output = std::any_of(outputs.begin(), outputs.end(), [&](auto& name) {
                     return line.find("\"" + name + "\"") != std::string::npos;

@@ -770,30 +770,27 @@ TEST(KTZWorkFileTest, OutputWhoseContentCannotBeFlushedFails) {
     EXPECT_EQ(Entries(fixedDir.Path()), std::vector<std::string>{"into.bin"});
 }
 
-// A full descriptor table at the close (EMFILE for the duplicate of the work
-// file kept to wait on its write-out) fails the output: the earlier file
-// stays, a new one never appears, and no work file is left. The filter comes
-// after the open, which duplicates nothing for these.
-TEST(KTZWorkFileTest, OutputThatCannotKeepItsDescriptorFails) {
+// A work file swapped for another file between its close and the commit
+// (by another program that may write the directory) is known by its inode:
+// its output fails, the earlier file stays, and the stranger is never
+// renamed over it.
+TEST(KTZWorkFileTest, WorkFileSwappedBeforeTheCommitFailsItsOutput) {
     ScratchDir dir;
-    const std::string earlier = dir.Write("out.bin", "earlier\n");
-    for (const std::string& path : {earlier, dir.File("new.bin")}) {
-        const int status = RunInChild([] { return true; }, [&path] {
-            KTZOBinFile out(path);
-            if (!out.Open() || !out.Write("new\n", 4)) return 1;
-            if (!FailSyscallWhenArgument(SYS_fcntl, 1, F_DUPFD_CLOEXEC, EMFILE)) {
-                return 100;  // as RunInChild tells a refused filter
-            }
-            if (out.Close()) return 2;
-            return out.FailureText() == path + ": Too many open files" ? 0 : 3;
-        });
-        if (Refused(status)) {
-            GTEST_SKIP() << "the kernel refuses a system call filter here";
-        }
-        EXPECT_EQ(status, 0) << path;
-    }
+    dir.Write("out.bin", "earlier\n");
+    KTZOutputBatch batch;
+    KTZOBinFile out(dir.File("out.bin"));
+    out.JoinBatch(batch);
+    ASSERT_TRUE(out.Open() && out.Write("new\n", 4) && out.Close());
+    std::vector<std::string> entries = Entries(dir.Path());
+    ASSERT_EQ(entries.size(), 2u);
+    const std::string work = entries[0] == "out.bin" ? entries[1] : entries[0];
+    const std::string stranger = dir.Write("stranger", "stranger\n");
+    ASSERT_EQ(::rename(stranger.c_str(), dir.File(work).c_str()), 0);
+    const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].kind, KTZOutputBatch::kNotWritten);
+    EXPECT_EQ(failures[0].error, ENOENT);
     EXPECT_EQ(dir.Read("out.bin"), "earlier\n");
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.bin"});
 }
 
 // Where outputs may go, beyond the common cases: another process's
