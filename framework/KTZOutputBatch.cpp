@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 
 #include "KTZOutputTarget.h"
@@ -54,49 +53,11 @@ bool FlushDirectory(int at, const KTZWorkFile& renamed) {
                             : renamed.Sync(at, true);
 }
 
-// The directory's path as the kernel knows it, for the failures; else its own.
-std::string DirectoryName(const KTZOutputDirectory& directory) {
-    char path[PATH_MAX];
-    const KTZDescriptor at(directory.Open());
-    const std::string link = "/proc/self/fd/" + std::to_string(at.Get());
-    const ssize_t length = at.IsOpen() ? ::readlink(link.c_str(), path, sizeof path) : -1;
-    return length > 0 && length < static_cast<ssize_t>(sizeof path)
-               ? std::string(path, static_cast<std::size_t>(length))
-               : directory.path;
-}
-
 }  // namespace
 
 // Async-signal-safe: the ending signals' handler removes work files by it.
 int KTZOutputDirectory::Open() const {
-    // A path past the system's limit (one reached through links) is opened
-    // a part at a time.
-    int at = AT_FDCWD;
-    const char* rest = path.c_str();
-    char part[PATH_MAX];
-    while (std::strlen(rest) >= sizeof part) {
-        std::size_t cut = sizeof part - 1;
-        while (cut > 0 && rest[cut - 1] != '/') {
-            --cut;
-        }
-        std::memcpy(part, rest, cut);
-        part[cut] = '\0';
-        errno = ENAMETOOLONG;
-        const int next = cut == 0 ? -1 : ::openat(at, part, O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (at >= 0) {
-            ::close(at);
-        }
-        if (next < 0) {
-            return -1;
-        }
-        at = next;
-        rest += cut;
-    }
-    const int parent = at;
-    at = KTZOutputTarget::OpenDirectory(parent, rest);
-    if (parent >= 0) {
-        ::close(parent);
-    }
+    const int at = KTZOutputTarget::OpenDirectory(AT_FDCWD, path);
     struct stat status;
     if (at < 0 || (::fstat(at, &status) == 0 && status.st_dev == device &&
                    status.st_ino == inode)) {
@@ -111,14 +72,23 @@ KTZOutputBatch::KTZOutputBatch() = default;
 
 KTZOutputBatch::~KTZOutputBatch() = default;
 
-KTZOutputDirectory& KTZOutputBatch::Directory(const std::string& path,
+KTZOutputDirectory& KTZOutputBatch::Directory(int at, const std::string& path,
                                               const struct stat& status) {
     for (const std::unique_ptr<KTZOutputDirectory>& known : directories) {
         if (known->device == status.st_dev && known->inode == status.st_ino) {
             return *known;
         }
     }
-    directories.emplace_back(new KTZOutputDirectory{path, status.st_dev, status.st_ino});
+    // The kernel's path of the directory, absolute and within the limit of a
+    // path; where it has none (no /proc), the one resolved.
+    char kernels[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(at);
+    const ssize_t length = ::readlink(link.c_str(), kernels, sizeof kernels);
+    directories.emplace_back(new KTZOutputDirectory{
+        length > 0 && length < static_cast<ssize_t>(sizeof kernels)
+            ? std::string(kernels, static_cast<std::size_t>(length))
+            : path,
+        status.st_dev, status.st_ino});
     return *directories.back();
 }
 
@@ -153,7 +123,7 @@ std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
         const KTZOutputDirectory& directory = device.second->Directory();
         const int at = flushing.Of(directory);
         if (at < 0 || !device.second->Sync(at, true)) {
-            flushFailed[device.first] = {errno, DirectoryName(directory)};
+            flushFailed[device.first] = {errno, directory.path};
             KTZWorkFile::Stop(stopped, device.first, flushFailed[device.first].first);
         }
     }
@@ -188,7 +158,7 @@ std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
         const int at = placing.Of(*directory.first);
         if (at < 0 || !FlushDirectory(at, *directory.second)) {
             const int error = errno;
-            failures.push_back(Failure{kDirectory, DirectoryName(*directory.first), -1, error});
+            failures.push_back(Failure{kDirectory, directory.first->path, -1, error});
         }
     }
     pending.clear();

@@ -61,9 +61,9 @@ public:
     KTZOutputBatch(const KTZOutputBatch&) = delete;
     KTZOutputBatch& operator=(const KTZOutputBatch&) = delete;
 
-    // The batch's record of the directory of that path and status: the one
-    // it has, or a new one.
-    KTZOutputDirectory& Directory(const std::string& path, const struct stat& status);
+    // The batch's record of the directory open as at, found by path, of that
+    // status: the one it has, or a new one.
+    KTZOutputDirectory& Directory(int at, const std::string& path, const struct stat& status);
 
     // Takes a finished work file of the output at path, tag naming it in the failures.
     void Add(std::unique_ptr<KTZWorkFile> file, const std::string& path, int tag);

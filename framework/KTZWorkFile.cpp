@@ -264,7 +264,8 @@ bool WriteInto(int out, const KTZMemoryBuffer& memory) {
             break;
         }
     }
-    return memory.WriteTo(out) && ::ftruncate(out, size) == 0 &&
+    return KTZFdBuffer::WriteAll(out, memory.Data(), memory.Size()) &&
+           ::ftruncate(out, size) == 0 &&
            (::fsync(out) == 0 || errno == EINVAL);
 }
 
@@ -288,8 +289,9 @@ void KTZWorkFile::InstallSignalHandlers() {
 
 std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
                                                  KTZOutputBatch& batch) {
-    KTZOutputDirectory& directory = batch.Directory(target.directoryPath, target.directoryStatus);
     const int at = target.directory.Get();
+    KTZOutputDirectory& directory =
+        batch.Directory(at, target.directoryPath, target.directoryStatus);
     if (target.inPlace) {
         // Kept in memory; a new file is made at the commit, if a plain open
         // could make it now.
