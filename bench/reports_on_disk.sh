@@ -2,10 +2,13 @@
 # Whole-run benchmark of the report outputs on a real disk: a position run of
 # 1000 sites over one event (tests/data/position_leona_events.bin), writing
 # 1500 reports (half the sites a text report, half text and LaTeX), fresh and
-# over the reports of an earlier run. Each build runs in turn, best of three
-# rounds; a build given with +sync is followed by one `sync -f` of the file
-# system, as the least a durable write of the reports costs.
-#   bench/reports_on_disk.sh WORKDIR BUILD[+sync] [BUILD[+sync] ...]
+# over the reports of an earlier run. Each build runs in turn, ROUNDS rounds
+# (3 by default), best and median; a build given with +sync is followed by
+# one `sync -f` of the file system, as the least a durable write of the
+# reports costs. With DIRTY_MB set, another program leaves that much data
+# unwritten on the file system before each run, and the figure of the
+# kernel's unwritten data after the run is shown beside it.
+#   [ROUNDS=n] [DIRTY_MB=m] bench/reports_on_disk.sh WORKDIR BUILD[+sync] [BUILD[+sync] ...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 work=$1
@@ -24,6 +27,9 @@ for i in $(seq 1 1000); do
   printf "S%04d s@example.org %d 1 17o14'00\" 40o28'00\" 100 12.0 0.5 -12 0.05 1 0 10\n" "$i" "$types"
 done > "$inputs/sites.txt"
 
+rounds=${ROUNDS:-3}
+dirty=${DIRTY_MB:-0}
+
 # Seconds of one run of build in dir (its reports already there or not).
 run() {
   local build=$1 dir=$2 exe=${1%+sync} start end
@@ -35,24 +41,31 @@ run() {
 }
 
 for mode in fresh replacing; do
-  declare -A best=()
-  for round in 1 2 3; do
+  declare -A times=() left=()
+  for round in $(seq 1 "$rounds"); do
     for build in "$@"; do
       dir="$work/run"
-      rm -rf "$dir"
+      rm -rf "$dir" "$work/other"
       mkdir -p "$dir"
       cp "$inputs/quorvel.config" "$dir/"
       [ "$mode" = replacing ] && (cd "$dir" && "${build%+sync}" ../inputs/p.config > /dev/null)
       sync -f "$dir"
+      if [ "$dirty" -gt 0 ]; then
+        dd if=/dev/zero of="$work/other" bs=1M count="$dirty" status=none
+      fi
       t=$(run "$build" "$dir")
       [ "$(ls "$dir" | wc -l)" -eq 1501 ] || { echo "$build: $(ls "$dir" | wc -l) files" >&2; exit 1; }
-      if [ -z "${best[$build]:-}" ] || awk -v t="$t" -v b="${best[$build]}" 'BEGIN { exit !(t < b) }'; then
-        best[$build]=$t
-      fi
+      times[$build]="${times[$build]:-} $t"
+      left[$build]=$(awk '/^Dirty:/ { print int($2 / 1024) }' /proc/meminfo)
+      rm -f "$work/other"
     done
   done
   for build in "$@"; do
-    printf '%-10s %-60s best of 3: %.3f s\n' "$mode" "$build" "${best[$build]}"
+    stats=$(printf '%s\n' ${times[$build]} | sort -g |
+      awk '{ t[NR] = $1 } END { printf "best %.3f s, median %.3f s", t[1], t[int((NR + 1) / 2)] }')
+    extra=""
+    [ "$dirty" -gt 0 ] && extra=", ${left[$build]} MB unwritten after"
+    printf '%-10s %-60s %s of %d%s\n' "$mode" "$build" "$stats" "$rounds" "$extra"
   done
-  unset best
+  unset times left
 done
