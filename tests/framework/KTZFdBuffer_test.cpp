@@ -1,7 +1,8 @@
 // The descriptor buffer's writes: bytes kept in order around the writes that
 // go straight to the descriptor, a write interrupted by a signal resumed, a
-// full non-blocking descriptor waited for without spinning, and a write that
-// takes nothing failing instead of trying again for ever.
+// full non-blocking descriptor waited for without spinning and through
+// signals, and a write that takes nothing failing instead of trying again
+// for ever.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/time.h>
@@ -183,6 +184,60 @@ TEST(KTZFdBufferTest, AWriteThatTakesNothingFailsWithEIO) {
         GTEST_SKIP() << "the kernel refuses a system call filter here";
     }
     EXPECT_EQ(status, 0);
+}
+
+// Counts the ticks that reach the writing thread while it waits.
+volatile std::sig_atomic_t gWaitTicks = 0;
+void CountTick(int) { gWaitTicks = gWaitTicks + 1; }
+
+// A full non-blocking pipe whose reader comes late, while a timer's signal
+// (no SA_RESTART, which poll ignores anyway) keeps breaking the writer's
+// wait with EINTR: the writer waits again, and the reader gets every byte
+// in order.
+TEST(KTZFdBufferTest, AWaitForAFullPipeBrokenBySignalsGoesOn) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const int capacity = ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    ASSERT_GT(capacity, 0);
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+    struct sigaction action = {};
+    action.sa_handler = CountTick;
+    struct sigaction saved;
+    ASSERT_EQ(::sigaction(SIGALRM, &action, &saved), 0);
+    // The reader is started with the signal blocked, so that each tick
+    // reaches the writer.
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &alarm, nullptr), 0);
+    std::string taken;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        char bytes[4096];
+        ssize_t size;
+        while ((size = ::read(ends[0], bytes, sizeof bytes)) > 0) {
+            taken.append(bytes, static_cast<std::size_t>(size));
+        }
+    });
+    EXPECT_EQ(::pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr), 0);
+    gWaitTicks = 0;
+    const itimerval every5ms = {{0, 5000}, {0, 5000}};
+    EXPECT_EQ(::setitimer(ITIMER_REAL, &every5ms, nullptr), 0);
+
+    const std::string data = Pattern(16 * static_cast<std::size_t>(capacity));
+    const bool written = KTZFdBuffer::WriteAll(ends[1], data.data(), data.size());
+    const int failure = errno;
+
+    const itimerval stopped = {};
+    ::setitimer(ITIMER_REAL, &stopped, nullptr);
+    ::sigaction(SIGALRM, &saved, nullptr);
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_TRUE(written) << std::strerror(failure);
+    EXPECT_GT(gWaitTicks, 10);
+    EXPECT_EQ(taken.size(), data.size());
+    EXPECT_TRUE(taken == data);
 }
 
 }  // namespace

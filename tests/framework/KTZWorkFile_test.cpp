@@ -303,8 +303,8 @@ TEST(KTZWorkFileTest, UnmappedUsersFileInAStickyDirectoryIsWrittenInto) {
 // Where statx fails (a filter's ENOSYS or EPERM, an old kernel), a directory
 // is known by its inode flags: an append-only one has its outputs written
 // into, leaving no work file that no one could remove, a plain one has them
-// renamed in, as where the file system has no flags (ENOTTY). Where they
-// cannot be read (EPERM), every output is written into.
+// renamed in, as where the file system has no flags (ENOTTY, EOPNOTSUPP,
+// EINVAL). Where they cannot be read (EPERM), every output is written into.
 TEST(KTZWorkFileTest, DirectoriesStatxCannotDescribeAreKnownByTheirFlags) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make append-only directories";
@@ -317,6 +317,7 @@ TEST(KTZWorkFileTest, DirectoriesStatxCannotDescribeAreKnownByTheirFlags) {
     const std::vector<std::string> outputs{"a.bin", "b.bin", "c.bin", "d.bin"};
     for (const Case& c : {Case{ENOSYS, 0, true}, Case{EPERM, 0, true}, Case{EPERM, EPERM, true},
                           Case{ENOSYS, 0, false}, Case{EPERM, ENOTTY, false},
+                          Case{ENOSYS, EOPNOTSUPP, false}, Case{EPERM, EINVAL, false},
                           Case{ENOSYS, EPERM, false}}) {
         const std::string what = std::string(std::strerror(c.statxError)) + ", flags " +
                                  std::strerror(c.flagsError) +

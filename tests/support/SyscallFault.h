@@ -50,10 +50,12 @@ inline bool FailSyscalls(std::initializer_list<long> calls, int error) {
 }
 
 // Every later call of the system call whose argument number argument
-// (counted from 0) is value fails with error; calls with any other value
-// run. Only the argument's low 32 bits are compared (the hosts here are
-// little-endian): descriptors, commands and requests are 32 bits wide.
-inline bool FailSyscallWhenArgument(long call, unsigned argument, unsigned long value, int error) {
+// (counted from 0) passes test against value (BPF_JEQ: is value; BPF_JSET:
+// has one of its bits) fails with error; other calls run. Only the
+// argument's low 32 bits are looked at (the hosts here are little-endian):
+// descriptors, commands, requests and open flags are 32 bits wide.
+inline bool FailSyscallWhenArgumentMatches(long call, unsigned argument, unsigned test,
+                                           unsigned long value, int error) {
     if (kSyscallArch == 0) {
         return false;
     }
@@ -65,7 +67,8 @@ inline bool FailSyscallWhenArgument(long call, unsigned argument, unsigned long 
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 3),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argumentOffset),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(value), 0, 1),
+        BPF_JUMP(static_cast<unsigned short>(BPF_JMP | test | BPF_K), static_cast<unsigned>(value),
+                 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
@@ -73,6 +76,19 @@ inline bool FailSyscallWhenArgument(long call, unsigned argument, unsigned long 
                                program};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Every later call of the system call whose argument number argument is value fails with error.
+inline bool FailSyscallWhenArgument(long call, unsigned argument, unsigned long value, int error) {
+    return FailSyscallWhenArgumentMatches(call, argument, BPF_JEQ, value, error);
+}
+
+// Every later call of the system call whose argument number argument has
+// any of bits set fails with error: a flag refused whatever the others come
+// with, as O_TMPFILE's own bit of openat's flags.
+inline bool FailSyscallWhenArgumentHas(long call, unsigned argument, unsigned long bits,
+                                       int error) {
+    return FailSyscallWhenArgumentMatches(call, argument, BPF_JSET, bits, error);
 }
 
 // Every ioctl of request fails with error.
