@@ -297,7 +297,7 @@ TEST_F(OutputFilesTest, OneFailedFlushIsOneLineAndKeepsEveryEarlierOutput) {
     }
     dir.Write("sites.txt", kTwoSitesOfThreeReports);
     dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
-    // The first flush is the file system's, through the newest work file.
+    // The first flush is the file system's, through the last work file.
     const std::string failFirstFlush = Traced("-e trace=fsync -e inject=fsync:error=EIO:when=1");
     const std::string canonical = std::filesystem::canonical(dir.Path()).string();
     const ProgramRun run = RunProgram("/bin/sh", {"-c", failFirstFlush}, dir.Path().string());
@@ -1001,9 +1001,9 @@ TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
     EXPECT_NE(line.find("O_TRUNC"), std::string::npos) << line;
 }
 
-// Past the few work files a batch keeps open, each is waited for on the disk
-// before its descriptor goes: with 100 sites of a report each, every report
-// renamed into place was waited for first.
+// Each work file, opened again at the commit, is waited for on the disk
+// before its rename: with 100 sites of a report each, every report renamed
+// into place was waited for first.
 TEST_F(OutputFilesTest, EveryReportIsWaitedForBeforeItsRename) {
     if (!CanTrace()) {
         GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";

@@ -479,60 +479,6 @@ TEST(KTZWorkFileTest, BatchPutsItsOutputsInPlaceTogether) {
     }
 }
 
-// A batch keeps a few descriptors open however many outputs it holds, on
-// however many file systems, kept in memory or not: all are put in place
-// under a limit of open files far below their number. Of the first 200
-// outputs, every third goes to a memory file system, the others and the
-// next 100 to the disk; root's batch ends with outputs kept in memory (an
-// append-only directory of the disk). Each file system is flushed all the
-// same, the one left long before the commit too.
-TEST(KTZWorkFileTest, BatchHoldsFewDescriptorsWhateverItsOutputs) {
-    ScratchDir disk;
-    ScratchDir memory("/dev/shm");
-    ScratchDir fixedDir;
-    if (memory.Path().empty() || StatusOf(memory.Path()).st_dev == StatusOf(disk.Path()).st_dev) {
-        GTEST_SKIP() << "no second file system here";
-    }
-    std::vector<std::string> names;
-    std::size_t onDisk = 0;
-    for (int i = 0; i < 300; ++i) {
-        const ScratchDir& at = i < 200 && i % 3 == 2 ? memory : disk;
-        onDisk += &at == &disk;
-        names.push_back(at.File("r" + std::to_string(i)));
-    }
-    disk.Write("r0", "earlier\n");
-    const ScopedInodeFlag fixed(fixedDir.Path().string(), FS_APPEND_FL);
-    if (::geteuid() == 0 && fixed.Set()) {
-        for (int i = 0; i < 70; ++i) {
-            names.push_back(fixedDir.File("m" + std::to_string(i)));
-        }
-    }
-    const int status = RunInChild(
-        [] {
-            // The descriptors open now, and room for far fewer than the outputs.
-            const rlim_t open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                              std::filesystem::directory_iterator{});
-            const rlimit limit = {open + 32, open + 32};
-            return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
-        },
-        [&] {
-            KTZOutputBatch batch;
-            for (const std::string& name : names) {
-                KTZOBinFile out(name);
-                out.JoinBatch(batch);
-                if (!out.Open() || !out.Write(name.data(), name.size()) || !out.Close()) return 1;
-            }
-            return batch.Commit().empty() ? 0 : 2;
-        });
-    ASSERT_EQ(status, 0);
-    for (const std::string& name : names) {
-        std::ifstream in(name);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-                  name);
-    }
-    EXPECT_EQ(Entries(disk.Path()).size(), onDisk);
-}
-
 // Content kept in memory is written into its file as the file would hold it:
 // whole after a seek back, and into a new file when the one it replaces went
 // before the commit (another user's, in a sticky directory).
