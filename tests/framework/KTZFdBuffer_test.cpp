@@ -36,6 +36,40 @@ std::string Pattern(std::size_t size) {
     return bytes;
 }
 
+// Appends what fd gives to taken, until its end (or, for a non-blocking
+// descriptor, until it has nothing more for now).
+void ReadToEnd(int fd, std::string& taken) {
+    char bytes[4096];
+    ssize_t size;
+    while ((size = ::read(fd, bytes, sizeof bytes)) > 0) {
+        taken.append(bytes, static_cast<std::size_t>(size));
+    }
+}
+
+// Opens a pipe of a page or so whose write end does not block, so that it
+// fills at once: its capacity, 0 when that failed (errno tells why).
+int OpenSmallPipe(int ends[2]) {
+    if (::pipe(ends) != 0) {
+        return 0;
+    }
+    const int capacity = ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    return capacity > 0 && ::fcntl(ends[1], F_SETFL, O_NONBLOCK) == 0 ? capacity : 0;
+}
+
+// Writes data whole to fd, the write end of a pipe, while the timer started
+// sends SIGALRM; then stops the timer, gives SIGALRM back its saved action
+// and closes fd. Whether the write succeeded; its errno in failure.
+bool WriteAllWhileTicking(int fd, const std::string& data, const struct sigaction& saved,
+                          int& failure) {
+    const bool written = KTZFdBuffer::WriteAll(fd, data.data(), data.size());
+    failure = errno;
+    const itimerval stopped = {};
+    ::setitimer(ITIMER_REAL, &stopped, nullptr);
+    ::sigaction(SIGALRM, &saved, nullptr);
+    ::close(fd);
+    return written;
+}
+
 // A few bytes buffered, then a piece that is buffered too (below 1 KiB) or
 // goes straight to the descriptor (1 KiB or more, beyond the buffer's
 // size too), then a few more: the file holds them in the order written.
@@ -97,18 +131,9 @@ TEST(KTZFdBufferTest, WritesInterruptedBySignalsGoOn) {
     ASSERT_EQ(::setitimer(ITIMER_REAL, &every2ms, nullptr), 0);
 
     const std::string data = Pattern(64 * 1024);
-    const bool written = KTZFdBuffer::WriteAll(ends[1], data.data(), data.size());
-    const int failure = errno;
-
-    const itimerval stopped = {};
-    ::setitimer(ITIMER_REAL, &stopped, nullptr);
-    ::sigaction(SIGALRM, &saved, nullptr);
-    ::close(ends[1]);
-    char bytes[4096];
-    ssize_t size;
-    while ((size = ::read(ends[0], bytes, sizeof bytes)) > 0) {
-        taken.append(bytes, static_cast<std::size_t>(size));
-    }
+    int failure = 0;
+    const bool written = WriteAllWhileTicking(ends[1], data, saved, failure);
+    ReadToEnd(ends[0], taken);
     ::close(ends[0]);
     EXPECT_TRUE(written) << std::strerror(failure);
     EXPECT_GT(gTicks, 2);
@@ -129,19 +154,13 @@ std::chrono::nanoseconds ThreadCpuTime() {
 // and the reader gets every byte in order.
 TEST(KTZFdBufferTest, AFullNonBlockingPipeIsWaitedForWithoutSpinning) {
     int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    const int capacity = ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
-    ASSERT_GT(capacity, 0);
-    ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+    const int capacity = OpenSmallPipe(ends);
+    ASSERT_GT(capacity, 0) << std::strerror(errno);
     const std::chrono::milliseconds stall(400);
     std::string taken;
     std::thread reader([&] {
         std::this_thread::sleep_for(stall);
-        char bytes[4096];
-        ssize_t size;
-        while ((size = ::read(ends[0], bytes, sizeof bytes)) > 0) {
-            taken.append(bytes, static_cast<std::size_t>(size));
-        }
+        ReadToEnd(ends[0], taken);
     });
     const std::string data = Pattern(16 * static_cast<std::size_t>(capacity));
     const std::chrono::nanoseconds before = ThreadCpuTime();
@@ -196,10 +215,8 @@ void CountTick(int) { gWaitTicks = gWaitTicks + 1; }
 // in order.
 TEST(KTZFdBufferTest, AWaitForAFullPipeBrokenBySignalsGoesOn) {
     int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    const int capacity = ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
-    ASSERT_GT(capacity, 0);
-    ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+    const int capacity = OpenSmallPipe(ends);
+    ASSERT_GT(capacity, 0) << std::strerror(errno);
     struct sigaction action = {};
     action.sa_handler = CountTick;
     struct sigaction saved;
@@ -213,11 +230,7 @@ TEST(KTZFdBufferTest, AWaitForAFullPipeBrokenBySignalsGoesOn) {
     std::string taken;
     std::thread reader([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        char bytes[4096];
-        ssize_t size;
-        while ((size = ::read(ends[0], bytes, sizeof bytes)) > 0) {
-            taken.append(bytes, static_cast<std::size_t>(size));
-        }
+        ReadToEnd(ends[0], taken);
     });
     EXPECT_EQ(::pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr), 0);
     gWaitTicks = 0;
@@ -225,13 +238,8 @@ TEST(KTZFdBufferTest, AWaitForAFullPipeBrokenBySignalsGoesOn) {
     EXPECT_EQ(::setitimer(ITIMER_REAL, &every5ms, nullptr), 0);
 
     const std::string data = Pattern(16 * static_cast<std::size_t>(capacity));
-    const bool written = KTZFdBuffer::WriteAll(ends[1], data.data(), data.size());
-    const int failure = errno;
-
-    const itimerval stopped = {};
-    ::setitimer(ITIMER_REAL, &stopped, nullptr);
-    ::sigaction(SIGALRM, &saved, nullptr);
-    ::close(ends[1]);
+    int failure = 0;
+    const bool written = WriteAllWhileTicking(ends[1], data, saved, failure);
     reader.join();
     ::close(ends[0]);
     EXPECT_TRUE(written) << std::strerror(failure);

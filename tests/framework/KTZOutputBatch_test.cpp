@@ -89,16 +89,7 @@ struct Expected {
 // (other failures), told on standard error for the test's log.
 int CommitBatch(const std::vector<Output>& outputs, const std::vector<Expected>& expected) {
     KTZOutputBatch batch;
-    for (const Output& output : outputs) {
-        KTZOBinFile out(output.path);
-        out.JoinBatch(batch);
-        if (!out.Open() ||
-            !out.Write(output.content.data(), static_cast<std::uint32_t>(output.content.size())) ||
-            !out.Close()) {
-            std::fprintf(stderr, "close failed: %s\n", out.FailureText().c_str());
-            return 1;
-        }
-    }
+    if (!WriteIntoBatch(batch, outputs)) return 1;
     const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
     bool same = failures.size() == expected.size();
     for (std::size_t i = 0; same && i < failures.size(); ++i) {
@@ -531,25 +522,17 @@ TEST(KTZOutputBatchTest, ALinkPutInTheFilesPlaceBeforeTheWriteIsNotFollowed) {
     ASSERT_EQ(::chmod(shared.c_str(), 01770), 0);
     ASSERT_EQ(::chown(path.c_str(), 4321, 5000), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
-    const int status = RunInChild(
-        [] {
-            const gid_t group = 5000;
-            return ::setgroups(1, &group) == 0 && ::setresgid(5000, 5000, 0) == 0 &&
-                   ::setresuid(1234, 1234, 0) == 0;
-        },
-        [&] {
-            KTZOutputBatch batch;
-            KTZOBinFile out(path);
-            out.JoinBatch(batch);
-            if (!out.Open() || !out.Write("new\n", 4) || !out.Close()) return 1;
-            // Root swaps it for a link that a plain open would follow.
-            if (::seteuid(0) != 0 || ::unlink(path.c_str()) != 0 ||
-                ::symlink(elsewhere.c_str(), path.c_str()) != 0 || ::seteuid(1234) != 0)
-                return 2;
-            const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
-            if (failures.empty()) return 0;
-            return failures.size() == 1 && failures[0].path == path ? 10 : 3;
-        });
+    const int status = RunAsUserKeepingRoot(1234, 5000, [&] {
+        KTZOutputBatch batch;
+        if (!WriteIntoBatch(batch, path, "new\n")) return 1;
+        // Root swaps it for a link that a plain open would follow.
+        if (::seteuid(0) != 0 || ::unlink(path.c_str()) != 0 ||
+            ::symlink(elsewhere.c_str(), path.c_str()) != 0 || ::seteuid(1234) != 0)
+            return 2;
+        const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+        if (failures.empty()) return 0;
+        return failures.size() == 1 && failures[0].path == path ? 10 : 3;
+    });
     ASSERT_TRUE(status == 0 || status == 10) << status;
     EXPECT_EQ(dir.Read("elsewhere.bin"), "elsewhere\n");
     struct stat entry = {};

@@ -128,16 +128,7 @@ const rlim_t kRoom = 4;
 int CommitUnderFewDescriptors(const std::vector<Output>& outputs, const std::string& root) {
     if (!LimitOpenFiles(kRoom)) return 10;
     KTZOutputBatch batch;
-    for (const Output& output : outputs) {
-        KTZOBinFile out(output.path);
-        out.JoinBatch(batch);
-        if (!out.Open() ||
-            !out.Write(output.content.data(), static_cast<std::uint32_t>(output.content.size())) ||
-            !out.Close()) {
-            std::fprintf(stderr, "%s\n", out.FailureText().c_str());
-            return 1;
-        }
-    }
+    if (!WriteIntoBatch(batch, outputs)) return 1;
     const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
     if (!UnlimitOpenFiles()) return 11;
     for (const KTZOutputBatch::Failure& failure : failures) {

@@ -54,17 +54,6 @@ bool MapsEveryId(const std::string& path) {
     return inside == 0 && outside == 0 && count == 4294967295ul;
 }
 
-// Writes text to a file of /proc in the one write its id maps take.
-bool WriteProcFile(const std::string& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    const bool written =
-        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return written;
-}
-
 // Makes the files (earlier content, mode 0666) in a new sticky directory
 // "sticky" of dir, of that owner and group, which may write it (mode 01770:
 // in a world-writable one, another user's file is not followed at all); its

@@ -60,17 +60,6 @@ bool WriteOutput(const std::string& path, const std::string& content) {
            out.Close();
 }
 
-// Writes text to a file of /proc in the one write its id maps take.
-bool WriteProcFile(const std::string& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    const bool written =
-        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return written;
-}
-
 }  // namespace
 
 // A replaced file's access control list and attributes are exactly its own:
@@ -507,20 +496,12 @@ TEST(KTZWorkFileTest, ContentKeptInMemoryIsWrittenAsTheFileWouldHoldIt) {
     const std::string path = dir.Write("theirs.bin", "earlier\n");
     ASSERT_EQ(::chown(path.c_str(), 4321, 5000), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
-    const int status = RunInChild(
-        [] {
-            const gid_t group = 5000;
-            return ::setgroups(1, &group) == 0 && ::setresgid(5000, 5000, 0) == 0 &&
-                   ::setresuid(1234, 1234, 0) == 0;
-        },
-        [&] {
-            KTZOutputBatch batch;
-            KTZOBinFile out(path);
-            out.JoinBatch(batch);
-            if (!out.Open() || !out.Write("new\n", 4) || !out.Close()) return 1;
-            if (::seteuid(0) != 0 || ::unlink(path.c_str()) != 0 || ::seteuid(1234) != 0) return 2;
-            return batch.Commit().empty() ? 0 : 3;
-        });
+    const int status = RunAsUserKeepingRoot(1234, 5000, [&] {
+        KTZOutputBatch batch;
+        if (!WriteIntoBatch(batch, path, "new\n")) return 1;
+        if (::seteuid(0) != 0 || ::unlink(path.c_str()) != 0 || ::seteuid(1234) != 0) return 2;
+        return batch.Commit().empty() ? 0 : 3;
+    });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(dir.Read("theirs.bin"), "new\n");
     EXPECT_EQ(OwnershipOf(path).uid, 1234u);

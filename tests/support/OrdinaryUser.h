@@ -1,6 +1,7 @@
 #ifndef ORDINARYUSER_H
 #define ORDINARYUSER_H
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -24,6 +25,26 @@ const gid_t kNogroup = 65534;
 inline bool BecomeOrdinaryUser() {
     return ::geteuid() != 0 ||
            (::setgroups(0, nullptr) == 0 && ::setgid(kNogroup) == 0 && ::setuid(kNobody) == 0);
+}
+
+// Makes this process (a child forked by root for the purpose) user uid of
+// group gid, its only supplementary group too, keeping root as the saved ids
+// so that a step of the test may take root back (seteuid(0)); false when
+// that fails.
+inline bool BecomeUserKeepingRoot(uid_t uid, gid_t gid) {
+    return ::setgroups(1, &gid) == 0 && ::setresgid(gid, gid, 0) == 0 &&
+           ::setresuid(uid, uid, 0) == 0;
+}
+
+// Writes text to a file of /proc in the one write its id maps take.
+inline bool WriteProcFile(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool written =
+        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return written;
 }
 
 // Empty when root can give files to each of the users and groups, and so
@@ -126,6 +147,12 @@ inline int RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
                    ::setuid(uid) == 0;
         },
         body);
+}
+
+// Runs body in a forked child as user uid of group gid that may take root
+// back (BecomeUserKeepingRoot); only root can.
+inline int RunAsUserKeepingRoot(uid_t uid, gid_t gid, const std::function<int()>& body) {
+    return RunInChild([&] { return BecomeUserKeepingRoot(uid, gid); }, body);
 }
 
 #endif

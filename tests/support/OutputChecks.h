@@ -10,15 +10,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "KTZOBinFile.h"
+#include "KTZOutputBatch.h"
 
-// What the tests of outputs look at: a directory's entries, a file's mode,
-// owner and access control list, and one replacement of a file.
+// What the tests of outputs do and look at: outputs written into a batch, a
+// directory's entries, a file's mode, owner and access control list, and one
+// replacement of a file.
 
 // Names of the entries of a directory, sorted.
 inline std::vector<std::string> Entries(const std::filesystem::path& dir) {
@@ -74,6 +77,32 @@ inline int Replace(const std::string& path, bool kept) {
     ktz::ktzlib::KTZOBinFile out(path);
     if (!out.Open() || !out.Write("new\n", 4) || !out.Close()) return 1;
     return out.KeptOwnerAndMode() == kept ? 0 : 2;
+}
+
+// Writes content to path as an output of batch; false, the failure told on
+// standard error for the test's log, when it could not be closed.
+inline bool WriteIntoBatch(ktz::ktzlib::KTZOutputBatch& batch, const std::string& path,
+                           const std::string& content) {
+    ktz::ktzlib::KTZOBinFile out(path);
+    out.JoinBatch(batch);
+    if (!out.Open() || !out.Write(content.data(), static_cast<std::uint32_t>(content.size())) ||
+        !out.Close()) {
+        std::fprintf(stderr, "close failed: %s\n", out.FailureText().c_str());
+        return false;
+    }
+    return true;
+}
+
+// Writes each output (its members path and content) into batch, in order;
+// false at the first that could not be closed.
+template <typename Outputs>
+bool WriteIntoBatch(ktz::ktzlib::KTZOutputBatch& batch, const Outputs& outputs) {
+    for (const auto& output : outputs) {
+        if (!WriteIntoBatch(batch, output.path, output.content)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 struct Ownership {
