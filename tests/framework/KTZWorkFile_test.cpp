@@ -698,6 +698,32 @@ TEST(KTZWorkFileTest, OutputWhoseContentCannotBeFlushedFails) {
     EXPECT_EQ(Entries(fixedDir.Path()), std::vector<std::string>{"into.bin"});
 }
 
+// A replaced file whose mode denies its owner both reading and writing
+// (written by the others' bit) gives that mode to its work file, which the
+// run's user then owns and cannot open again at the commit: its content is
+// brought to the disk at its close instead, and it is put in place all the
+// same, the run told that its owner could not be kept.
+TEST(KTZWorkFileTest, WorkFileItsOwnerMayNotOpenIsPutInPlace) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the file to another user";
+    }
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody, 4321}, {kNogroup, 5000});
+    ScratchDir dir;
+    ASSERT_TRUE(GiveToOrdinaryUser(dir.Path().string()));
+    const std::string path = dir.Write("theirs.bin", "earlier\n");
+    ASSERT_EQ(::chown(path.c_str(), 4321, 5000), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0002), 0);
+    EXPECT_EQ(RunAsOrdinaryUser([&] {
+                  KTZOBinFile out(path);
+                  if (!out.Open() || !out.Write("new\n", 4) || !out.Close()) return 1;
+                  return out.KeptOwnerAndMode() ? 2 : 0;
+              }),
+              0);
+    EXPECT_EQ(dir.Read("theirs.bin"), "new\n");
+    EXPECT_EQ(StatusOf(path).st_mode & 07777, 0002u);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"theirs.bin"});
+}
+
 // A work file swapped for another file between its close and the commit
 // (by another program that may write the directory) is known by its inode:
 // its output fails, the earlier file stays, and the stranger is never
