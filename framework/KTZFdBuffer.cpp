@@ -1,12 +1,10 @@
 #include "KTZFdBuffer.h"
 
 #include <poll.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -19,8 +17,9 @@ namespace {
 const std::size_t kBufferSize = BUFSIZ;
 // A write of this many bytes or more goes straight on, after what is buffered.
 const std::size_t kDirectWrite = 1024;
-// A memory buffer's first mapping, a page; each next doubles it.
-const std::size_t kMemoryPage = 4096;
+// A memory block is a quarter of the content before it, within these bounds.
+const std::size_t kSmallestBlock = 512;
+const std::size_t kLargestBlock = 1 << 20;
 
 }  // namespace
 
@@ -117,36 +116,43 @@ KTZFdBuffer::pos_type KTZFdBuffer::seekoff(off_type offset, std::ios_base::seekd
     return pos_type(::lseek(descriptor.Get(), offset, whence));
 }
 
-KTZMemoryBuffer::~KTZMemoryBuffer() {
-    if (capacity != 0) {
-        ::munmap(pbase(), capacity);
-    }
+std::size_t KTZMemoryBuffer::Position() const {
+    return blocks.empty() ? 0 : blocks[current].start + static_cast<std::size_t>(pptr() - pbase());
 }
 
-std::size_t KTZMemoryBuffer::Size() const {
-    return std::max(written, static_cast<std::size_t>(pptr() - pbase()));
+std::size_t KTZMemoryBuffer::Size() const { return std::max(written, Position()); }
+
+bool KTZMemoryBuffer::WriteTo(int descriptor) const {
+    const std::size_t size = Size();
+    for (const Block& block : blocks) {
+        if (block.start < size &&
+            !KTZFdBuffer::WriteAll(descriptor, block.data.get(),
+                                   std::min(block.size, size - block.start))) {
+            return false;
+        }
+    }
+    return true;
 }
 
-void KTZMemoryBuffer::Place(char* base, std::size_t size, std::size_t at) {
-    capacity = size;
-    setp(base, base + size);
-    for (; at > INT_MAX; at -= INT_MAX) {
-        pbump(INT_MAX);
+void KTZMemoryBuffer::Enter(std::size_t position) {
+    written = Size();
+    const std::size_t end = blocks.empty() ? 0 : blocks.back().start + blocks.back().size;
+    if (position == end) {
+        const std::size_t size = std::min(std::max(end / 4, kSmallestBlock), kLargestBlock);
+        // Not zeroed: pages never written cost no memory.
+        blocks.push_back(Block{std::unique_ptr<char[]>(new char[size]), end, size});
     }
-    pbump(static_cast<int>(at));
+    current = static_cast<std::size_t>(
+        std::upper_bound(blocks.begin(), blocks.end(), position,
+                         [](std::size_t at, const Block& block) { return at < block.start; }) -
+        blocks.begin() - 1);
+    Block& block = blocks[current];
+    setp(block.data.get(), block.data.get() + block.size);
+    pbump(static_cast<int>(position - block.start));
 }
 
 KTZMemoryBuffer::int_type KTZMemoryBuffer::overflow(int_type c) {
-    const std::size_t at = Size();
-    const std::size_t grown = capacity == 0 ? kMemoryPage : 2 * capacity;
-    void* base = capacity == 0 ? ::mmap(nullptr, grown, PROT_READ | PROT_WRITE,
-                                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                               : ::mremap(pbase(), capacity, grown, MREMAP_MAYMOVE);
-    if (base == MAP_FAILED) {
-        return traits_type::eof();
-    }
-    written = at;
-    Place(static_cast<char*>(base), grown, at);
+    Enter(Position());
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
         *pptr() = traits_type::to_char_type(c);
         pbump(1);
@@ -157,7 +163,7 @@ KTZMemoryBuffer::int_type KTZMemoryBuffer::overflow(int_type c) {
 KTZMemoryBuffer::pos_type KTZMemoryBuffer::seekoff(off_type offset, std::ios_base::seekdir origin,
                                                    std::ios_base::openmode which) {
     const off_type base = origin == std::ios_base::beg   ? 0
-                          : origin == std::ios_base::cur ? off_type(pptr() - pbase())
+                          : origin == std::ios_base::cur ? static_cast<off_type>(Position())
                                                          : static_cast<off_type>(Size());
     return seekpos(pos_type(base + offset), which);
 }
@@ -169,8 +175,7 @@ KTZMemoryBuffer::pos_type KTZMemoryBuffer::seekpos(pos_type position,
     if (!(which & std::ios_base::out) || at < 0 || static_cast<std::size_t>(at) > Size()) {
         return pos_type(off_type(-1));
     }
-    written = Size();
-    Place(pbase(), capacity, static_cast<std::size_t>(at));
+    Enter(static_cast<std::size_t>(at));
     return position;
 }
 

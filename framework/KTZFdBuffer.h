@@ -2,6 +2,7 @@
 #define KTZFDBUFFER_H
 
 #include <cstddef>
+#include <memory>
 #include <streambuf>
 #include <vector>
 
@@ -43,19 +44,19 @@ private:
     std::vector<char> buffer;
 };
 
-// An output stream buffer in memory, one mapping that grows without its
-// content being copied (its pages are moved) and costs only the pages
-// written. A seek back overwrites, as in a file; its size is the highest
-// position written.
+// An output stream buffer in memory that grows without moving what it holds:
+// blocks that start small and grow with the content, up to a bound, so that
+// small and large contents alike cost little more than their size. A seek
+// back overwrites, as in a file; its size is the highest position written.
 class KTZMemoryBuffer : public std::streambuf {
 public:
     KTZMemoryBuffer() = default;
-    ~KTZMemoryBuffer() override;
     KTZMemoryBuffer(const KTZMemoryBuffer&) = delete;
     KTZMemoryBuffer& operator=(const KTZMemoryBuffer&) = delete;
 
-    const char* Data() const { return pbase(); }
     std::size_t Size() const;
+    // Writes the content to descriptor, block by block; false (errno) when a write fails.
+    bool WriteTo(int descriptor) const;
 
 protected:
     int_type overflow(int_type c) override;
@@ -64,10 +65,17 @@ protected:
     pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
 private:
-    // Puts the put area's position at, in a mapping of capacity bytes at base.
-    void Place(char* base, std::size_t capacity, std::size_t at);
+    struct Block {
+        std::unique_ptr<char[]> data;
+        std::size_t start;
+        std::size_t size;
+    };
+    std::size_t Position() const;
+    // Puts the put area at position, within what is written or at its end.
+    void Enter(std::size_t position);
 
-    std::size_t capacity = 0;
+    std::vector<Block> blocks;
+    std::size_t current = 0;
     std::size_t written = 0;
 };
 

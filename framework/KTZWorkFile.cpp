@@ -264,8 +264,7 @@ bool WriteInto(int out, const KTZMemoryBuffer& memory) {
             break;
         }
     }
-    return KTZFdBuffer::WriteAll(out, memory.Data(), memory.Size()) &&
-           ::ftruncate(out, size) == 0 &&
+    return memory.WriteTo(out) && ::ftruncate(out, size) == 0 &&
            (::fsync(out) == 0 || errno == EINVAL);
 }
 
