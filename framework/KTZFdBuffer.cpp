@@ -162,21 +162,15 @@ KTZMemoryBuffer::int_type KTZMemoryBuffer::overflow(int_type c) {
 
 KTZMemoryBuffer::pos_type KTZMemoryBuffer::seekoff(off_type offset, std::ios_base::seekdir origin,
                                                    std::ios_base::openmode which) {
-    const off_type base = origin == std::ios_base::beg   ? 0
-                          : origin == std::ios_base::cur ? static_cast<off_type>(Position())
-                                                         : static_cast<off_type>(Size());
-    return seekpos(pos_type(base + offset), which);
-}
-
-KTZMemoryBuffer::pos_type KTZMemoryBuffer::seekpos(pos_type position,
-                                                   std::ios_base::openmode which) {
-    const off_type at = off_type(position);
+    const off_type at = offset + (origin == std::ios_base::beg   ? 0
+                                  : origin == std::ios_base::cur ? off_type(Position())
+                                                                 : off_type(Size()));
     // As a string stream: never before the start nor past the end written.
     if (!(which & std::ios_base::out) || at < 0 || static_cast<std::size_t>(at) > Size()) {
         return pos_type(off_type(-1));
     }
     Enter(static_cast<std::size_t>(at));
-    return position;
+    return pos_type(at);
 }
 
 }  // namespace ktzlib

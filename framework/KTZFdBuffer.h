@@ -50,10 +50,6 @@ private:
 // back overwrites, as in a file; its size is the highest position written.
 class KTZMemoryBuffer : public std::streambuf {
 public:
-    KTZMemoryBuffer() = default;
-    KTZMemoryBuffer(const KTZMemoryBuffer&) = delete;
-    KTZMemoryBuffer& operator=(const KTZMemoryBuffer&) = delete;
-
     std::size_t Size() const;
     // Writes the content to descriptor, block by block; false (errno) when a write fails.
     bool WriteTo(int descriptor) const;
@@ -62,7 +58,6 @@ protected:
     int_type overflow(int_type c) override;
     pos_type seekoff(off_type offset, std::ios_base::seekdir origin,
                      std::ios_base::openmode which) override;
-    pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
 private:
     struct Block {

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <new>
 #include <random>
 #include <vector>
 
@@ -28,7 +27,6 @@ namespace {
 // Work file names: the prefix and this many random characters.
 const char kNamePrefix[] = ".quorvel-";
 const int kRandomChars = 6;
-const std::size_t kNameSize = sizeof kNamePrefix + kRandomChars;  // with its NUL
 const int kCreateAttempts = 100;
 
 const mode_t kPermissionBits = 0777;
@@ -47,19 +45,9 @@ const int kKeptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_
                        FS_NOATIME_FL | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL |
                        FS_NOCOMP_FL | FS_DAX_FL;
 
-// The work files of the process, where a signal handler can reach them:
-// blocks of entries, each published by its used flag, a new block linked on
-// when all are taken. Changed only with the ending signals blocked.
-struct Entry {
-    volatile std::sig_atomic_t used;
-    const KTZOutputDirectory* directory;
-    char name[kNameSize];
-};
-struct Block {
-    Entry entries[64];
-    Block* volatile next;
-};
-Block gEntries;
+// The work files on disk not put in place, newest first, where the ending
+// signals' handler finds them: each linked in and out by one store it sees.
+KTZWorkFile* volatile gWorkFiles = nullptr;
 
 // Whether signal's default action ends the process, and it can be caught.
 bool EndsTheProcess(int signal) {
@@ -70,30 +58,6 @@ bool EndsTheProcess(int signal) {
         }
     }
     return true;
-}
-
-// Removes every registered work file, then ends the process by the signal's
-// default action, or where that returns (a PID namespace's first process),
-// as it would. Async-signal-safe calls only.
-void RemoveWorkFilesAndEnd(int signal) {
-    const int saved = errno;
-    for (const Block* block = &gEntries; block != nullptr; block = block->next) {
-        for (const Entry& entry : block->entries) {
-            if (entry.used) {
-                const int at = entry.directory->Open();
-                ::unlinkat(at, entry.name, 0);
-                ::close(at);
-            }
-        }
-    }
-    errno = saved;
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-    sigset_t self;
-    sigemptyset(&self);
-    sigaddset(&self, signal);
-    ::sigprocmask(SIG_UNBLOCK, &self, nullptr);
-    ::_exit(128 + signal);
 }
 
 // The signals that end the process (sigaddset refuses the C library's own).
@@ -125,39 +89,6 @@ public:
 private:
     sigset_t saved;
 };
-
-// Registers a work file with the handler; its entry, null without memory.
-Entry* Register(const KTZOutputDirectory& directory, const std::string& name) {
-    Block* block = &gEntries;
-    for (;;) {
-        for (Entry& entry : block->entries) {
-            if (!entry.used) {
-                entry.directory = &directory;
-                std::memcpy(entry.name, name.c_str(), name.size() + 1);
-                // The handler must see the name complete before the flag.
-                std::atomic_signal_fence(std::memory_order_seq_cst);
-                entry.used = 1;
-                return &entry;
-            }
-        }
-        if (block->next == nullptr) {
-            // Zeroed, and complete before it is linked on.
-            Block* added = new (std::nothrow) Block();
-            if (added == nullptr) {
-                return nullptr;
-            }
-            std::atomic_signal_fence(std::memory_order_seq_cst);
-            block->next = added;
-        }
-        block = block->next;
-    }
-}
-
-void Release(void* slot) {
-    if (slot != nullptr) {
-        static_cast<Entry*>(slot)->used = 0;
-    }
-}
 
 std::string RandomName() {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -270,12 +201,32 @@ bool WriteInto(int out, const KTZMemoryBuffer& memory) {
 
 }  // namespace
 
+// Removes every work file not put in place, then ends the process by the signal's
+// default action, or where that returns (a PID namespace's first process),
+// as it would. Async-signal-safe calls only.
+void KTZWorkFile::RemoveAllAndEnd(int signal) {
+    const int saved = errno;
+    for (const KTZWorkFile* file = gWorkFiles; file != nullptr; file = file->next) {
+        const int at = file->directory.Open();
+        ::unlinkat(at, file->name.c_str(), 0);
+        ::close(at);
+    }
+    errno = saved;
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    sigset_t self;
+    sigemptyset(&self);
+    sigaddset(&self, signal);
+    ::sigprocmask(SIG_UNBLOCK, &self, nullptr);
+    ::_exit(128 + signal);
+}
+
 // On each ending signal with its default action still: one ignored or
 // handled, by this handler too, is left alone.
 void KTZWorkFile::InstallSignalHandlers() {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
-    action.sa_handler = RemoveWorkFilesAndEnd;
+    action.sa_handler = RemoveAllAndEnd;
     SignalSet(action.sa_mask);
     for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction current;
@@ -298,7 +249,7 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
             ::faccessat(at, ".", W_OK | X_OK, AT_EACCESS) != 0) {
             return nullptr;
         }
-        return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, directory, -1, "", nullptr));
+        return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, directory, -1, ""));
     }
     // No signal between creating a file and registering or removing it.
     const SignalsHeld held;
@@ -308,12 +259,11 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
     if (descriptor < 0) {
         return nullptr;
     }
-    Entry* slot = Register(directory, name);
-    return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, directory, descriptor, name, slot));
+    return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, directory, descriptor, name));
 }
 
 KTZWorkFile::KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory, int descriptor,
-                         const std::string& name, void* slot)
+                         const std::string& name)
     : directory(directory),
       name(name),
       target(target.name),
@@ -321,17 +271,33 @@ KTZWorkFile::KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory,
       replacedStatus(target.status),
       disk(descriptor >= 0 ? new KTZFdBuffer(descriptor) : nullptr),
       inode(0),
-      slot(slot),
       committed(false),
       flushed(false),
-      keptOwnerAndMode(true) {}
+      keptOwnerAndMode(true) {
+    // Whole before the handler may see it.
+    if (OnDisk()) {
+        next = gWorkFiles;
+        if (next != nullptr) {
+            next->previous = this;
+        }
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        gWorkFiles = this;
+    }
+}
+
+void KTZWorkFile::Unlink() {
+    (previous != nullptr ? previous->next : gWorkFiles) = next;
+    if (next != nullptr) {
+        next->previous = previous;
+    }
+}
 
 KTZWorkFile::~KTZWorkFile() {
     if (!committed && OnDisk()) {
         disk.reset();
         const KTZDescriptor at(directory.Open());
         ::unlinkat(at.Get(), name.c_str(), 0);
-        Release(slot);
+        Unlink();
     }
 }
 
@@ -403,7 +369,7 @@ bool KTZWorkFile::PutInPlace(int at, std::map<dev_t, int>& stopped) {
             return false;
         }
         committed = true;
-        Release(slot);
+        Unlink();
         return true;
     }
     // Into the file as a plain open writes it, made again if it went, and to

@@ -74,7 +74,11 @@ public:
 
 private:
     KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory, int descriptor,
-                const std::string& name, void* slot);
+                const std::string& name);
+    // Removes the work files not put in place, then ends the process as signal would.
+    static void RemoveAllAndEnd(int signal);
+    // Out of the handler's list, once renamed or removed.
+    void Unlink();
 
     // Gives the file the replaced file's owner, group, attributes, flags and
     // mode (keptOwnerAndMode: whether all), or a new file's mode; false when
@@ -97,8 +101,9 @@ private:
     std::unique_ptr<KTZFdBuffer> disk;
     ino_t inode;
     KTZMemoryBuffer memory;
-    // The signal handler's entry of the file; null when none.
-    void* const slot;
+    // The handler's list of the work files on disk.
+    KTZWorkFile* volatile next = nullptr;
+    KTZWorkFile* previous = nullptr;
     bool committed;
     bool flushed;
     bool keptOwnerAndMode;
