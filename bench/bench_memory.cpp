@@ -6,6 +6,7 @@
 //   bench_memory DIR BYTES [COUNT]
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,8 +39,10 @@ int main(int argc, char** argv) {
         ktz::ktzlib::KTZOBinFile out(dir + "/out" + std::to_string(i) + ".bin");
         out.JoinBatch(batch);
         bool ok = out.Open();
-        for (std::size_t left = bytes; ok && left > 0; left -= std::min(left, record.size())) {
-            ok = out.Write(record.data(), static_cast<std::uint32_t>(std::min(left, record.size())));
+        for (std::size_t left = bytes; ok && left > 0;) {
+            const std::size_t piece = std::min(left, record.size());
+            ok = out.Write(record.data(), static_cast<std::uint32_t>(piece));
+            left -= piece;
         }
         if (!ok || !out.Close()) {
             std::fprintf(stderr, "%s\n", out.FailureText().c_str());
