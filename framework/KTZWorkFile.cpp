@@ -320,7 +320,7 @@ bool KTZWorkFile::Finish(bool writesOk) {
                 ::fstat(disk->Descriptor(), &status) == 0;
     if (done) {
         inode = status.st_ino;
-        flushed = ::geteuid() != 0 && (status.st_mode & (S_IRUSR | S_IWUSR)) == 0;
+        flushed = (status.st_mode & (S_IRUSR | S_IWUSR)) == 0 && ::geteuid() != 0;
         done = flushed ? ::fsync(disk->Descriptor()) == 0
                        : ::sync_file_range(disk->Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
     }
