@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <map>
 
+#include "KTZDescriptor.h"
 #include "KTZOutputTarget.h"
 #include "KTZWorkFile.h"
 

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "KTZDescriptor.h"
-
 namespace ktz {
 namespace ktzlib {
 

@@ -316,8 +316,7 @@ bool KTZWorkFile::Finish(bool writesOk) {
     // The commit opens the file again by its name, unless its final mode
     // denies the process that: it is brought to the disk now.
     struct stat status;
-    bool done = writesOk && disk->pubsync() == 0 && SetOwnerAndMode() &&
-                ::fstat(disk->Descriptor(), &status) == 0;
+    bool done = writesOk && disk->pubsync() == 0 && SetOwnerAndMode(status);
     if (done) {
         inode = status.st_ino;
         flushed = (status.st_mode & (S_IRUSR | S_IWUSR)) == 0 && ::geteuid() != 0;
@@ -401,12 +400,11 @@ bool KTZWorkFile::PutInPlace(int at, std::map<dev_t, int>& stopped) {
     return true;
 }
 
-bool KTZWorkFile::SetOwnerAndMode() {
+bool KTZWorkFile::SetOwnerAndMode(struct stat& status) {
     const int fd = disk->Descriptor();
     if (!S_ISREG(replacedStatus.st_mode)) {
-        return ::fchmod(fd, directory.newFileMode) == 0;
+        return ::fchmod(fd, directory.newFileMode) == 0 && ::fstat(fd, &status) == 0;
     }
-    struct stat status;
     if (::fstat(fd, &status) != 0) {
         return false;
     }
@@ -430,9 +428,11 @@ bool KTZWorkFile::SetOwnerAndMode() {
         mode &= ~kGroupBits;
     }
     const bool modeSet = ::fchmod(fd, mode) == 0;
+    if (::fstat(fd, &status) != 0) {
+        return false;
+    }
     // A set-group-ID bit the process may not set is dropped without an error.
     keptOwnerAndMode = owner && group && attributes && flags && modeSet &&
-                       ::fstat(fd, &status) == 0 &&
                        status.st_uid == replacedStatus.st_uid &&
                        status.st_gid == replacedStatus.st_gid &&
                        (status.st_mode & kModeBits) == wanted;

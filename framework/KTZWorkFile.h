@@ -81,9 +81,10 @@ private:
     void Unlink();
 
     // Gives the file the replaced file's owner, group, attributes, flags and
-    // mode (keptOwnerAndMode: whether all), or a new file's mode; false when
-    // that mode, or removing an attribute the replaced file lacks, fails.
-    bool SetOwnerAndMode();
+    // mode (keptOwnerAndMode: whether all), or a new file's mode, then its
+    // final status; false when that mode, removing an attribute the
+    // replaced file lacks, or the status fails.
+    bool SetOwnerAndMode(struct stat& status);
     // Makes the file's extended attributes the replaced file's; false when
     // one inherited cannot be removed, copied false when one is not copied.
     bool MatchAttributes(bool& copied);
