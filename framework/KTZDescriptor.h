@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace ktz {
 namespace ktzlib {
 
@@ -30,9 +32,12 @@ public:
         fd = -1;
         return released;
     }
+    // Keeps errno: a close in the cleanup of a failure leaves its reason.
     void Reset(int next = -1) {
         if (fd >= 0) {
+            const int failure = errno;
             ::close(fd);
+            errno = failure;
         }
         fd = next;
     }

@@ -2,7 +2,6 @@
 #define KTZFDBUFFER_H
 
 #include <cstddef>
-#include <memory>
 #include <streambuf>
 #include <vector>
 
@@ -42,36 +41,6 @@ private:
 
     KTZDescriptor descriptor;
     std::vector<char> buffer;
-};
-
-// An output stream buffer in memory that grows without moving what it holds:
-// blocks that start small and grow with the content, up to a bound, so that
-// small and large contents alike cost little more than their size. A seek
-// back overwrites, as in a file; its size is the highest position written.
-class KTZMemoryBuffer : public std::streambuf {
-public:
-    std::size_t Size() const;
-    // Writes the content to descriptor, block by block; false (errno) when a write fails.
-    bool WriteTo(int descriptor) const;
-
-protected:
-    int_type overflow(int_type c) override;
-    pos_type seekoff(off_type offset, std::ios_base::seekdir origin,
-                     std::ios_base::openmode which) override;
-
-private:
-    struct Block {
-        std::unique_ptr<char[]> data;
-        std::size_t start;
-        std::size_t size;
-    };
-    std::size_t Position() const;
-    // Puts the put area at position, within what is written or at its end.
-    void Enter(std::size_t position);
-
-    std::vector<Block> blocks;
-    std::size_t current = 0;
-    std::size_t written = 0;
 };
 
 }  // namespace ktzlib

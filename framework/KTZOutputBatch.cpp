@@ -6,16 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 
 #include "KTZDescriptor.h"
+#include "KTZFile.h"
 #include "KTZOutputTarget.h"
 #include "KTZWorkFile.h"
 
 namespace ktz {
 namespace ktzlib {
-
-namespace {
 
 // The directory of the output at hand, open while the next outputs are of
 // it: one directory descriptor at a time.
@@ -24,6 +22,7 @@ public:
     // The directory's descriptor; -1 (errno) when it cannot be opened again.
     int Of(const KTZOutputDirectory& directory) {
         if (&directory != record) {
+            descriptor.Reset();
             record = &directory;
             descriptor.Reset(directory.Open());
             error = errno;
@@ -38,25 +37,28 @@ private:
     int error = 0;
 };
 
-// Flushes the directory open as at, holding the renames of renamed. One
-// opened as a path only (writable, not readable) cannot be: a new unnamed
-// file of it, else the renamed file, is, committing the journal that holds
-// the renames (ext4, XFS). Some file systems flush no directory (EINVAL).
+namespace {
+
+// Commits the file system of the directory open as at to the disk: a new
+// unnamed file of it is flushed, which commits the journal (ext4, XFS) and
+// the disk's cache; where the file system makes none, file opened again is.
+bool FlushThrough(int at, const KTZWorkFile& file) {
+    const KTZDescriptor unnamed(::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    return unnamed.IsOpen() ? ::fsync(unnamed.Get()) == 0 || errno == EINVAL : file.Flush(at);
+}
+
+// Flushes the directory open as at, holding the renames of renamed; one
+// opened as a path only (writable, not readable) through its file system.
+// Some file systems flush no directory (EINVAL).
 bool FlushDirectory(int at, const KTZWorkFile& renamed) {
     if (::fsync(at) == 0 || errno == EINVAL) {
         return true;
     }
-    if (errno != EBADF) {
-        return false;
-    }
-    const KTZDescriptor unnamed(::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    return unnamed.IsOpen() ? ::fsync(unnamed.Get()) == 0 || errno == EINVAL
-                            : renamed.Sync(at, true);
+    return errno == EBADF && FlushThrough(at, renamed);
 }
 
 }  // namespace
 
-// Async-signal-safe: the ending signals' handler removes work files by it.
 int KTZOutputDirectory::Open() const {
     const int at = KTZOutputTarget::OpenDirectory(AT_FDCWD, path);
     struct stat status;
@@ -65,13 +67,22 @@ int KTZOutputDirectory::Open() const {
         return at;
     }
     ::close(at);
-    errno = ENOENT;
+    errno = KTZOutputBatch::kDirectoryChanged;
     return -1;
+}
+
+std::string KTZOutputBatch::Failure::Text() const {
+    return KTZFile::FailureText(path, error) +
+           (left.empty() ? "" : "; its temporary files left there:" + left);
 }
 
 KTZOutputBatch::KTZOutputBatch() = default;
 
 KTZOutputBatch::~KTZOutputBatch() = default;
+
+bool KTZOutputBatch::StopsWrites(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
+}
 
 KTZOutputDirectory& KTZOutputBatch::Directory(int at, const std::string& path,
                                               const struct stat& status) {
@@ -80,88 +91,141 @@ KTZOutputDirectory& KTZOutputBatch::Directory(int at, const std::string& path,
             return *known;
         }
     }
-    // The kernel's path of the directory, absolute and within the limit of a
-    // path; where it has none (no /proc), the one resolved.
     char kernels[PATH_MAX];
     const std::string link = "/proc/self/fd/" + std::to_string(at);
     const ssize_t length = ::readlink(link.c_str(), kernels, sizeof kernels);
+    const std::string kernel = length > 0 && length < static_cast<ssize_t>(sizeof kernels)
+                                   ? std::string(kernels, static_cast<std::size_t>(length))
+                                   : path;
+    // A relative path is opened again from the working directory, wherever it
+    // has moved, as a plain open of the name would; any other by the
+    // kernel's path, absolute and within the limit of a path, or where there
+    // is none (no /proc), the one resolved.
     directories.emplace_back(new KTZOutputDirectory{
-        length > 0 && length < static_cast<ssize_t>(sizeof kernels)
-            ? std::string(kernels, static_cast<std::size_t>(length))
-            : path,
-        status.st_dev, status.st_ino});
+        path[0] != '/' && path.size() < PATH_MAX ? path : kernel, kernel, status.st_dev,
+        status.st_ino});
     return *directories.back();
 }
 
 void KTZOutputBatch::Add(std::unique_ptr<KTZWorkFile> file, const std::string& path, int tag) {
-    pending.push_back(Pending{std::move(file), path, tag, 0});
+    pending.push_back(Pending{std::move(file), path, tag, 0, kNotWritten});
 }
 
-std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
-    std::vector<Failure> failures;
-    // Each work file's content on the disk, then one flush of each file
-    // system's journal and disk cache, through its last: another program's
-    // unwritten data is not waited for.
-    std::map<dev_t, const KTZWorkFile*> last;
-    DirectoryAtHand waiting;
-    for (Pending& output : pending) {
-        const KTZWorkFile& file = *output.file;
-        if (file.OnDisk() && !file.Flushed()) {
-            const int at = waiting.Of(file.Directory());
-            if (at < 0 || !file.Sync(at, false)) {
-                output.error = errno;
-            } else {
-                last[file.Directory().device] = &file;
-            }
-        }
-    }
-    // Failed flushes: the reason, and the directory the flush went through.
-    // Those of a failing disk or a full one stop the writes into its files.
-    std::map<dev_t, std::pair<int, std::string>> flushFailed;
-    std::map<dev_t, int> stopped;
-    DirectoryAtHand flushing;
-    for (const auto& device : last) {
-        const KTZOutputDirectory& directory = device.second->Directory();
-        const int at = flushing.Of(directory);
-        if (at < 0 || !device.second->Sync(at, true)) {
-            flushFailed[device.first] = {errno, directory.path};
-            KTZWorkFile::Stop(stopped, device.first, flushFailed[device.first].first);
-        }
-    }
-    // In place in the order added.
-    std::map<const KTZOutputDirectory*, const KTZWorkFile*> renamedIn;
-    DirectoryAtHand placing;
+void KTZOutputBatch::Seal(DirectoryAtHand& hand, std::map<dev_t, const KTZWorkFile*>& last) {
     for (Pending& output : pending) {
         KTZWorkFile& file = *output.file;
-        const dev_t device = file.Directory().device;
-        FailureKind kind = kNotWritten;
-        std::string path = output.path;
-        if (output.error == 0 && file.OnDisk() && flushFailed.count(device) != 0) {
-            output.error = flushFailed[device].first;
-            kind = kNotFlushed;
-            path = flushFailed[device].second;
+        if (!file.OnDisk()) {
+            continue;
         }
-        if (output.error == 0) {
-            const int at = placing.Of(file.Directory());
-            if (at >= 0 && file.PutInPlace(at, stopped)) {
-                if (file.OnDisk()) {
-                    renamedIn.emplace(&file.Directory(), &file);
+        const int at = hand.Of(file.Directory());
+        if (at >= 0 && file.Seal(at)) {
+            last[file.Directory().device] = &file;
+            continue;
+        }
+        output.error = errno;
+        output.kind = at < 0 ? kNotReached : kNotWritten;
+        if (at < 0) {
+            output.path = file.Directory().shown;
+        }
+    }
+}
+
+// One flush of each file system's journal and disk cache, after its work
+// files: another program's unwritten data is not waited for. One that fails
+// for a failing disk or a full one stops the writes into its files too.
+void KTZOutputBatch::FlushFileSystems(DirectoryAtHand& hand,
+                                      const std::map<dev_t, const KTZWorkFile*>& last,
+                                      std::map<dev_t, int>& stopped) {
+    for (const auto& system : last) {
+        const KTZOutputDirectory& directory = system.second->Directory();
+        const int at = hand.Of(directory);
+        if (at >= 0 && FlushThrough(at, *system.second)) {
+            continue;
+        }
+        const int error = errno;
+        // Out of descriptors, no flush was tried: each output is told so.
+        const FailureKind kind = at < 0                                 ? kNotReached
+                                 : error == EMFILE || error == ENFILE ? kNotWritten
+                                                                      : kNotFlushed;
+        for (Pending& output : pending) {
+            if (output.error == 0 && output.file->OnDisk() &&
+                output.file->Directory().device == system.first) {
+                output.error = error;
+                output.kind = kind;
+                if (kind != kNotWritten) {
+                    output.path = directory.shown;
                 }
-                continue;
             }
-            output.error = errno;
-            kind = file.OnDisk() ? kNotRenamed : kNotWritten;
         }
-        failures.push_back(Failure{kind, path, output.tag, output.error});
+        if (StopsWrites(error)) {
+            stopped.emplace(system.first, error);
+        }
+    }
+}
+
+void KTZOutputBatch::PutInPlace(DirectoryAtHand& hand, std::map<dev_t, int>& stopped,
+                                std::vector<Failure>& failures) {
+    std::map<const KTZOutputDirectory*, const KTZWorkFile*> renamedIn;
+    for (Pending& output : pending) {
+        KTZWorkFile& file = *output.file;
+        if (output.error != 0) {
+            continue;
+        }
+        const int at = hand.Of(file.Directory());
+        dev_t begun = 0;
+        if (at >= 0 && file.PutInPlace(at, stopped, begun)) {
+            if (file.OnDisk()) {
+                renamedIn.emplace(&file.Directory(), &file);
+            }
+            continue;
+        }
+        output.error = errno;
+        output.kind = at < 0 ? kNotReached : file.OnDisk() ? kNotRenamed : kNotWritten;
+        if (at < 0) {
+            output.path = file.Directory().shown;
+        }
+        if (begun != 0 && StopsWrites(output.error)) {
+            stopped.emplace(begun, output.error);
+        }
     }
     // The renames reach the disk; a directory not flushed holds them all the same.
     for (const auto& directory : renamedIn) {
-        const int at = placing.Of(*directory.first);
+        const int at = hand.Of(*directory.first);
         if (at < 0 || !FlushDirectory(at, *directory.second)) {
             const int error = errno;
-            failures.push_back(Failure{kDirectory, directory.first->path, -1, error});
+            failures.push_back(Failure{kDirectory, directory.first->shown, -1, error, ""});
         }
     }
+}
+
+std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
+    std::vector<Failure> directoryFailures;
+    {
+        DirectoryAtHand hand;
+        std::map<dev_t, const KTZWorkFile*> last;
+        std::map<dev_t, int> stopped;
+        Seal(hand, last);
+        FlushFileSystems(hand, last, stopped);
+        PutInPlace(hand, stopped, directoryFailures);
+    }
+    // The work files of a directory not reached again are removed where they
+    // can be now, its descriptor closed; those left are named.
+    std::map<const KTZOutputDirectory*, std::string> left;
+    for (Pending& output : pending) {
+        if (output.error != 0 && output.kind == kNotReached && !output.file->Remove()) {
+            left[&output.file->Directory()] += std::string(" ") + output.file->Name();
+        }
+    }
+    std::vector<Failure> failures;
+    for (Pending& output : pending) {
+        if (output.error != 0) {
+            failures.push_back(Failure{output.kind, output.path, output.tag, output.error,
+                                       output.kind == kNotReached
+                                           ? left[&output.file->Directory()]
+                                           : std::string()});
+        }
+    }
+    failures.insert(failures.end(), directoryFailures.begin(), directoryFailures.end());
     pending.clear();
     return failures;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,46 +13,60 @@ namespace ktz {
 namespace ktzlib {
 
 class KTZWorkFile;
+class DirectoryAtHand;
 
 // A directory outputs of a batch are put in: kept as the path that opens it
 // again and its identity, so that a batch holds no descriptor for it.
 struct KTZOutputDirectory {
     std::string path;
+    // The path it is named by: absolute where the kernel tells it.
+    std::string shown;
     dev_t device = 0;
     ino_t inode = 0;
     // Permission bits a plain open gives a new file there, once found.
     bool newFileModeKnown = false;
     mode_t newFileMode = 0;
 
-    // The directory opened again by its path; -1 (errno) when that fails, or
-    // ENOENT when the path now leads to another directory.
+    // The directory opened again by its path; -1 (errno) when that fails,
+    // kDirectoryChanged when the path now leads to another directory.
+    // Async-signal-safe.
     int Open() const;
 };
 
 // The finished outputs of a step (KTZWorkFile::Finish), put in place
-// together by Commit, one output at a time in each of its steps: each work
-// file's content waited for on the disk, each file system's journal flushed
-// once, then in the order added each renamed over its target or written
-// into it, then each directory flushed once. On ext4 and XFS a power loss
-// then leaves each renamed output its earlier or its new content. A batch
-// keeps no descriptor between its outputs' Finish and its Commit; what is
-// not put in place goes with the batch.
+// together by Commit, one directory and one file open at a time: each work
+// file checked, given its final mode and its content waited for on the
+// disk, each file system's journal flushed once, then in the order added
+// each renamed over its target or written into it, then each directory
+// flushed once. On ext4 and XFS a power loss then leaves each renamed output
+// its earlier or its new content. What is not put in place goes with the batch.
 class KTZOutputBatch {
 public:
     enum FailureKind {
-        kNotWritten,  // not on the disk, or not written into its file: the earlier file
-                      // stays, unless a failing disk stopped that write part way
+        kNotWritten,  // not on the disk, or not written into its file: the earlier file stays
         kNotRenamed,  // the rename failed: the earlier file stays
         kNotFlushed,  // its file system's flush (via directory path) failed: the earlier stays
+        kNotReached,  // its directory (path) could not be opened again: the earlier stays
         kDirectory,   // the directory (path) was not flushed: its outputs are in place
     };
+    // Reasons of the batch's own, beside the system's error numbers.
+    enum Reason {
+        kWorkFileChanged = -2,   // the work file's name holds another file, or none
+        kFileChanged = -3,       // the file to write into is not the one the output opened
+        kDirectoryChanged = -4,  // the directory's path leads to another one
+    };
     // What Commit could not do: the output's path (a directory's for
-    // kNotFlushed and kDirectory), its tag (Add), the system's reason.
+    // kNotFlushed, kNotReached and kDirectory), its tag (Add), the reason,
+    // and for kNotReached the work files left in the directory.
     struct Failure {
         FailureKind kind;
         std::string path;
         int tag;
         int error;
+        std::string left;
+
+        // "<path>: <reason>", and the work files left.
+        std::string Text() const;
     };
 
     KTZOutputBatch();
@@ -59,6 +74,10 @@ public:
 
     KTZOutputBatch(const KTZOutputBatch&) = delete;
     KTZOutputBatch& operator=(const KTZOutputBatch&) = delete;
+
+    // A lack of space, quota or file size, or a failing disk: no later write
+    // into a file of that file system is begun, lest it stop part way.
+    static bool StopsWrites(int error);
 
     // The batch's record of the directory open as at, found by path, of that
     // status: the one it has, or a new one.
@@ -77,8 +96,15 @@ private:
         std::string path;
         int tag;
         int error;
+        FailureKind kind;
     };
 
+    // The commit's steps; a failed output keeps its kind and reason in pending.
+    void Seal(DirectoryAtHand& hand, std::map<dev_t, const KTZWorkFile*>& last);
+    void FlushFileSystems(DirectoryAtHand& hand, const std::map<dev_t, const KTZWorkFile*>& last,
+                          std::map<dev_t, int>& stopped);
+    void PutInPlace(DirectoryAtHand& hand, std::map<dev_t, int>& stopped,
+                    std::vector<Failure>& failures);
     std::vector<std::unique_ptr<KTZOutputDirectory>> directories;
     std::vector<Pending> pending;
 };

@@ -151,6 +151,48 @@ int DuplicateForWriting(const std::string& name) {
     return ::fcntl(static_cast<int>(number), F_DUPFD_CLOEXEC, 0);
 }
 
+// The /proc step: a link of /proc names an open file. For one of the
+// process's own descriptors the output goes through it, at its position and
+// with its flags; any other is opened as the link leads. False (errno) when
+// the descriptor is not open for writing.
+bool FollowProcLink(KTZOutputTarget& target) {
+    if (!IsOwnDescriptorDirectory(target.directoryStatus)) {
+        target.kind = KTZOutputTarget::kProcLink;
+        return true;
+    }
+    target.file.Reset(DuplicateForWriting(target.name));
+    target.kind = KTZOutputTarget::kDescriptor;
+    return target.file.IsOpen();
+}
+
+// The link step: the directory and name the link at the target's name
+// leads to, relative to its own directory as the kernel resolves it. False
+// (errno) when it cannot be read or its directory opened.
+bool FollowLink(KTZOutputTarget& target) {
+    char next[PATH_MAX];
+    const ssize_t length =
+        ::readlinkat(target.directory.Get(), target.name.c_str(), next, sizeof next);
+    if (length < 0) {
+        return false;
+    }
+    if (length == static_cast<ssize_t>(sizeof next)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    const std::string to(next, static_cast<std::size_t>(length));
+    std::string linkDirectory;
+    Split(to, linkDirectory, target.name);
+    target.directory.Reset(
+        KTZOutputTarget::OpenDirectory(to[0] == '/' ? AT_FDCWD : target.directory.Get(),
+                                       linkDirectory));
+    if (to[0] == '/') {
+        target.directoryPath = linkDirectory;
+    } else if (linkDirectory != ".") {
+        target.directoryPath += "/" + linkDirectory;
+    }
+    return target.directory.IsOpen();
+}
+
 }  // namespace
 
 int KTZOutputTarget::OpenDirectory(int at, const std::string& path) {
@@ -203,47 +245,19 @@ KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path) {
             errno = EACCES;
             break;
         }
-        const bool link = S_ISLNK(target.status.st_mode);
-        if (link && system.f_type == PROC_SUPER_MAGIC) {
-            // A link of /proc names an open file: for one of the process's own
-            // descriptors, the output goes through it, at its position and
-            // with its flags; any other is opened as the link leads.
-            if (!IsOwnDescriptorDirectory(directory)) {
-                target.kind = kProcLink;
-                return target;
-            }
-            target.file.Reset(DuplicateForWriting(target.name));
-            if (!target.file.IsOpen()) {
+        if (S_ISLNK(target.status.st_mode) && system.f_type == PROC_SUPER_MAGIC) {
+            if (!FollowProcLink(target)) {
                 break;
             }
-            target.kind = kDescriptor;
             return target;
         }
-        if (link) {
+        if (S_ISLNK(target.status.st_mode)) {
             if (links == kMaxLinks) {
                 errno = ELOOP;
                 break;
             }
-            char next[PATH_MAX];
-            const ssize_t length =
-                ::readlinkat(target.directory.Get(), target.name.c_str(), next, sizeof next);
-            if (length < 0) {
+            if (!FollowLink(target)) {
                 break;
-            }
-            if (length == static_cast<ssize_t>(sizeof next)) {
-                errno = ENAMETOOLONG;
-                break;
-            }
-            const std::string to(next, static_cast<std::size_t>(length));
-            std::string linkDirectory;
-            Split(to, linkDirectory, target.name);
-            target.directory.Reset(OpenDirectory(
-                to[0] == '/' ? AT_FDCWD : target.directory.Get(), linkDirectory));
-            // As the kernel resolves a path through a link: relative to its directory.
-            if (to[0] == '/') {
-                target.directoryPath = linkDirectory;
-            } else if (linkDirectory != ".") {
-                target.directoryPath += "/" + linkDirectory;
             }
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/xattr.h>
@@ -28,14 +29,17 @@ namespace {
 const char kNamePrefix[] = ".quorvel-";
 const int kRandomChars = 6;
 const int kCreateAttempts = 100;
+// A space reservation interrupted this often goes on unreserved.
+const int kReserveAttempts = 8;
 
 const mode_t kPermissionBits = 0777;
 const mode_t kGroupBits = 0070;
 const mode_t kModeBits = 07777;
 // What a plain open asks for a new file, before the umask or a default
-// access control list; and the work file's while it is written.
+// access control list; and the work file's until the commit, which opens it again.
 const mode_t kNewFilePermissions = 0666;
 const mode_t kWorkFilePermissions = 0600;
+const int kOpenAgain = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 // A file capability is the old content's: a plain write drops it too.
 const char kCapabilityAttribute[] = "security.capability";
 // Inode flags its owner sets with chattr, kept on a replaced file; a plain
@@ -78,11 +82,7 @@ public:
         SignalSet(signals);
         ::sigprocmask(SIG_BLOCK, &signals, &saved);
     }
-    ~SignalsHeld() {
-        const int failure = errno;
-        ::sigprocmask(SIG_SETMASK, &saved, nullptr);
-        errno = failure;
-    }
+    ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &saved, nullptr); }
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 
@@ -90,30 +90,30 @@ private:
     sigset_t saved;
 };
 
-std::string RandomName() {
+// Creates a new file of a free work-file name in directory, asking for
+// permissions; its descriptor and name, or -1 and an empty name.
+int CreateUnique(int directory, mode_t permissions, char (&name)[16]) {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::minstd_rand generator(
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
         static_cast<unsigned>(::getpid()));
-    std::string name = kNamePrefix;
-    for (int i = 0; i < kRandomChars; ++i) {
-        name += kChars[generator() % (sizeof kChars - 1)];
-    }
-    return name;
-}
-
-// Creates a new file of a free work-file name in directory, asking for
-// permissions; its descriptor and name, or -1.
-int CreateUnique(int directory, mode_t permissions, std::string& name) {
+    static_assert(sizeof kNamePrefix - 1 + kRandomChars < sizeof name, "a work file name fits");
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        name = RandomName();
+        std::memcpy(name, kNamePrefix, sizeof kNamePrefix - 1);
+        for (int i = 0; i < kRandomChars; ++i) {
+            name[sizeof kNamePrefix - 1 + i] = kChars[generator() % (sizeof kChars - 1)];
+        }
         // Made unwritable by some umasks: the descriptor writes all the same.
-        const int descriptor = ::openat(directory, name.c_str(),
-                                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+        const int descriptor =
+            ::openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
         if (descriptor >= 0 || errno != EEXIST) {
+            if (descriptor < 0) {
+                name[0] = '\0';
+            }
             return descriptor;
         }
     }
+    name[0] = '\0';
     return -1;
 }
 
@@ -124,17 +124,14 @@ bool FindNewFileMode(KTZOutputDirectory& directory, int at) {
     if (directory.newFileModeKnown) {
         return true;
     }
-    std::string name;
+    char name[16];
     const KTZDescriptor probe(CreateUnique(at, kNewFilePermissions, name));
-    if (!probe.IsOpen()) {
-        return false;
-    }
     struct stat status = {};
-    directory.newFileModeKnown = ::fstat(probe.Get(), &status) == 0;
-    const int failure = errno;
-    ::unlinkat(at, name.c_str(), 0);
-    errno = failure;
-    directory.newFileMode = status.st_mode & kModeBits;
+    if (probe.IsOpen()) {
+        directory.newFileModeKnown = ::fstat(probe.Get(), &status) == 0;
+        directory.newFileMode = status.st_mode & kModeBits;
+        ::unlinkat(at, name, 0);
+    }
     return directory.newFileModeKnown;
 }
 
@@ -163,12 +160,6 @@ bool AttributeNames(int descriptor, std::vector<std::string>& names) {
     }
 }
 
-// A lack of space, quota or file size, or a failing disk: no later write
-// into a file of that file system is begun, lest it stop part way.
-bool StopsWrites(int error) {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
-}
-
 // Whether a file of size bytes is within the process's size limit, past
 // which a write would end the process with SIGXFSZ, part way; else EFBIG.
 bool WithinSizeLimit(std::size_t size) {
@@ -187,13 +178,15 @@ bool WithinSizeLimit(std::size_t size) {
 // its length.
 bool WriteInto(int out, const KTZMemoryBuffer& memory) {
     const off_t size = static_cast<off_t>(memory.Size());
-    while (size > 0 && ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
-        if (errno != EINTR) {
-            if (StopsWrites(errno)) {
-                return false;
-            }
+    int reserved = 0;
+    for (int attempt = 0; size > 0 && attempt < kReserveAttempts; ++attempt) {
+        reserved = ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size);
+        if (reserved == 0 || errno != EINTR) {
             break;
         }
+    }
+    if (reserved != 0 && KTZOutputBatch::StopsWrites(errno)) {
+        return false;
     }
     return memory.WriteTo(out) && ::ftruncate(out, size) == 0 &&
            (::fsync(out) == 0 || errno == EINVAL);
@@ -201,17 +194,38 @@ bool WriteInto(int out, const KTZMemoryBuffer& memory) {
 
 }  // namespace
 
+bool KTZWorkFile::Holds(int at, const char* entry) const {
+    struct stat status;
+    const bool found = ::fstatat(at, entry, &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (found ? status.st_dev == made.st_dev && status.st_ino == made.st_ino &&
+                    S_ISREG(status.st_mode) &&
+                    (!finished || (status.st_ctim.tv_sec == made.st_ctim.tv_sec &&
+                                   status.st_ctim.tv_nsec == made.st_ctim.tv_nsec))
+              : errno != ENOENT) {
+        return found;
+    }
+    errno = KTZOutputBatch::kWorkFileChanged;
+    return false;
+}
+
+bool KTZWorkFile::Erase(const KTZWorkFile& file) {
+    const int at = file.directory.Open();
+    if (at < 0) {
+        return false;
+    }
+    const bool gone = file.Holds(at, file.name) ? ::unlinkat(at, file.name, 0) == 0
+                                                : errno == KTZOutputBatch::kWorkFileChanged;
+    ::close(at);
+    return gone;
+}
+
 // Removes every work file not put in place, then ends the process by the signal's
 // default action, or where that returns (a PID namespace's first process),
 // as it would. Async-signal-safe calls only.
 void KTZWorkFile::RemoveAllAndEnd(int signal) {
-    const int saved = errno;
     for (const KTZWorkFile* file = gWorkFiles; file != nullptr; file = file->next) {
-        const int at = file->directory.Open();
-        ::unlinkat(at, file->name.c_str(), 0);
-        ::close(at);
+        Erase(*file);
     }
-    errno = saved;
     ::signal(signal, SIG_DFL);
     ::raise(signal);
     sigset_t self;
@@ -242,63 +256,71 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
     const int at = target.directory.Get();
     KTZOutputDirectory& directory =
         batch.Directory(at, target.directoryPath, target.directoryStatus);
+    // Whole before anything is made, so that a failed allocation leaves nothing.
+    std::unique_ptr<KTZWorkFile> file(new KTZWorkFile(target, directory));
     if (target.inPlace) {
         // Kept in memory; a new file is made at the commit, if a plain open
         // could make it now.
-        if (target.kind == KTZOutputTarget::kNew &&
-            ::faccessat(at, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-            return nullptr;
-        }
-        return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, directory, -1, ""));
+        const bool creatable = target.kind == KTZOutputTarget::kRegular ||
+                               ::faccessat(at, ".", W_OK | X_OK, AT_EACCESS) == 0;
+        return creatable ? std::move(file) : nullptr;
     }
-    // No signal between creating a file and registering or removing it.
+    // In the handler's list before it exists, no signal until it is known.
     const SignalsHeld held;
-    std::string name;
-    const bool known = target.kind == KTZOutputTarget::kRegular || FindNewFileMode(directory, at);
-    const int descriptor = known ? CreateUnique(at, kWorkFilePermissions, name) : -1;
-    if (descriptor < 0) {
+    if (target.kind != KTZOutputTarget::kRegular && !FindNewFileMode(directory, at)) {
         return nullptr;
     }
-    return std::unique_ptr<KTZWorkFile>(new KTZWorkFile(target, directory, descriptor, name));
+    file->Enlist();
+    KTZDescriptor made(CreateUnique(at, kWorkFilePermissions, file->name));
+    if (!made.IsOpen()) {
+        return nullptr;
+    }
+    if (::fstat(made.Get(), &file->made) != 0) {
+        ::unlinkat(at, file->name, 0);
+        return nullptr;
+    }
+    file->disk.reset(new KTZFdBuffer(made.Release()));
+    return file;
 }
 
-KTZWorkFile::KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory, int descriptor,
-                         const std::string& name)
+KTZWorkFile::KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory)
     : directory(directory),
-      name(name),
       target(target.name),
       replaced(std::move(target.file)),
-      replacedStatus(target.status),
-      disk(descriptor >= 0 ? new KTZFdBuffer(descriptor) : nullptr),
-      inode(0),
-      committed(false),
-      flushed(false),
-      keptOwnerAndMode(true) {
-    // Whole before the handler may see it.
-    if (OnDisk()) {
-        next = gWorkFiles;
-        if (next != nullptr) {
-            next->previous = this;
-        }
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        gWorkFiles = this;
+      replacedStatus(target.status) {}
+
+void KTZWorkFile::Enlist() {
+    next = gWorkFiles;
+    if (next != nullptr) {
+        next->previous = this;
     }
+    listed = true;
+    // Whole before the handler may see it.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    gWorkFiles = this;
 }
 
-void KTZWorkFile::Unlink() {
-    (previous != nullptr ? previous->next : gWorkFiles) = next;
-    if (next != nullptr) {
-        next->previous = previous;
+void KTZWorkFile::Delist() {
+    if (listed) {
+        (previous != nullptr ? previous->next : gWorkFiles) = next;
+        if (next != nullptr) {
+            next->previous = previous;
+        }
+        listed = false;
     }
 }
 
 KTZWorkFile::~KTZWorkFile() {
-    if (!committed && OnDisk()) {
-        disk.reset();
-        const KTZDescriptor at(directory.Open());
-        ::unlinkat(at.Get(), name.c_str(), 0);
-        Unlink();
+    disk.reset();
+    Remove();
+    Delist();
+}
+
+bool KTZWorkFile::Remove() {
+    if (listed && OnDisk() && Erase(*this)) {
+        Delist();
     }
+    return !listed;
 }
 
 std::streambuf* KTZWorkFile::Buffer() {
@@ -311,108 +333,117 @@ bool KTZWorkFile::Finish(bool writesOk) {
         replaced.Reset();
         return writesOk;
     }
-    // The final mode after the last write, which would clear the special bits
-    // again; the write-out starts at once, so that the commit waits little.
-    // The commit opens the file again by its name, unless its final mode
-    // denies the process that: it is brought to the disk now.
-    struct stat status;
-    bool done = writesOk && disk->pubsync() == 0 && SetOwnerAndMode(status);
-    if (done) {
-        inode = status.st_ino;
-        flushed = (status.st_mode & (S_IRUSR | S_IWUSR)) == 0 && ::geteuid() != 0;
-        done = flushed ? ::fsync(disk->Descriptor()) == 0
-                       : ::sync_file_range(disk->Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
-    }
-    int failure = errno;
-    if (!disk->Close() && done) {
-        done = false;
-        failure = errno;
-    }
+    // Its status after the run's last change tells it at the commit; the
+    // write-out starts at once, so that the commit waits little.
+    const int fd = disk->Descriptor();
+    bool done = writesOk && disk->pubsync() == 0 && SetOwnerAndMode() &&
+                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
+    finished = done;
+    done = disk->Close() && done;
     disk.reset();
     replaced.Reset();
-    errno = failure;
     return done;
 }
 
-void KTZWorkFile::Stop(std::map<dev_t, int>& stopped, dev_t device, int error) {
-    if (StopsWrites(error)) {
-        stopped.emplace(device, error);
-    }
-}
-
-bool KTZWorkFile::Sync(int at, bool flushing) const {
-    // Read, else written: the final mode grants the process one of them.
-    const char* const file = committed ? target.c_str() : name.c_str();
-    const int access = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    KTZDescriptor again(::openat(at, file, O_RDONLY | access));
-    if (!again.IsOpen() && errno == EACCES) {
-        again.Reset(::openat(at, file, O_WRONLY | access));
-    }
+bool KTZWorkFile::Seal(int at) {
+    // Nothing but the file made is opened: not a device or a pipe put there.
+    KTZDescriptor again(Holds(at, name) ? ::openat(at, name, kOpenAgain) : -1);
     struct stat status;
     if (!again.IsOpen() || ::fstat(again.Get(), &status) != 0) {
         return false;
     }
-    if (status.st_ino != inode) {
-        errno = ENOENT;
+    if (status.st_ino != made.st_ino || status.st_ctim.tv_nsec != made.st_ctim.tv_nsec ||
+        status.st_ctim.tv_sec != made.st_ctim.tv_sec) {
+        errno = KTZOutputBatch::kWorkFileChanged;
         return false;
     }
-    return flushing ? ::fsync(again.Get()) == 0
-                    : ::sync_file_range(again.Get(), 0, 0,
-                                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                            SYNC_FILE_RANGE_WAIT_AFTER) == 0;
-}
-
-bool KTZWorkFile::PutInPlace(int at, std::map<dev_t, int>& stopped) {
-    if (OnDisk()) {
-        if (::renameat(at, name.c_str(), at, target.c_str()) != 0) {
+    {
+        // The handler knows the file by its new change time.
+        const SignalsHeld held;
+        if (::fchmod(again.Get(), finalMode) != 0 || ::fstat(again.Get(), &made) != 0) {
             return false;
         }
-        committed = true;
-        Unlink();
+    }
+    return ::sync_file_range(again.Get(), 0, 0,
+                             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                 SYNC_FILE_RANGE_WAIT_AFTER) == 0;
+}
+
+bool KTZWorkFile::Flush(int at) const {
+    const KTZDescriptor again(::openat(at, listed ? name : target.c_str(), kOpenAgain));
+    struct stat status;
+    if (!again.IsOpen() || ::fstat(again.Get(), &status) != 0) {
+        return false;
+    }
+    if (status.st_dev != made.st_dev || status.st_ino != made.st_ino) {
+        errno = KTZOutputBatch::kWorkFileChanged;
+        return false;
+    }
+    return ::fsync(again.Get()) == 0;
+}
+
+bool KTZWorkFile::PutInPlace(int at, const std::map<dev_t, int>& stopped, dev_t& begun) {
+    begun = 0;
+    if (OnDisk()) {
+        // A swap between this check and the rename is not seen.
+        if (!Holds(at, name) || ::renameat(at, name, at, target.c_str()) != 0) {
+            return false;
+        }
+        Delist();
         return true;
     }
-    // Into the file as a plain open writes it, made again if it went, and to
-    // the disk before the run says it is written.
-    const SignalsHeld held;
-    const KTZDescriptor out(::openat(
-        at, target.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-        kNewFilePermissions));
+    // Into the file found when the output was opened, as a plain open
+    // writes it, or a new one where there was none.
+    const bool found = S_ISREG(replacedStatus.st_mode);
+    const KTZDescriptor out(::openat(at, target.c_str(),
+                                     O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                         (found ? 0 : O_CREAT),
+                                     kNewFilePermissions));
     struct stat status;
+    if (!out.IsOpen() && found && (errno == ENOENT || errno == ELOOP)) {
+        errno = KTZOutputBatch::kFileChanged;
+    }
     if (!out.IsOpen() || ::fstat(out.Get(), &status) != 0) {
         return false;
     }
-    if (!S_ISREG(status.st_mode)) {
-        errno = EINVAL;
+    const auto stop = stopped.find(status.st_dev);
+    if (!S_ISREG(status.st_mode) || (found && (status.st_dev != replacedStatus.st_dev ||
+                                               status.st_ino != replacedStatus.st_ino))) {
+        errno = KTZOutputBatch::kFileChanged;
         return false;
     }
-    if (stopped.count(status.st_dev) != 0) {
-        errno = stopped[status.st_dev];
+    if (stop != stopped.end()) {
+        errno = stop->second;
         return false;
     }
     // Checked before the first byte changes; a smaller output may still fit.
     if (!WithinSizeLimit(memory.Size())) {
         return false;
     }
-    if (!WriteInto(out.Get(), memory)) {
-        Stop(stopped, status.st_dev, errno);
-        return false;
+    // One run's whole content: another run that writes the file waits for the cut.
+    while (::flock(out.Get(), LOCK_EX) != 0 && errno == EINTR) {
     }
-    return true;
+    const SignalsHeld held;
+    begun = status.st_dev;
+    return WriteInto(out.Get(), memory);
 }
 
-bool KTZWorkFile::SetOwnerAndMode(struct stat& status) {
+bool KTZWorkFile::SetOwnerAndMode() {
     const int fd = disk->Descriptor();
     if (!S_ISREG(replacedStatus.st_mode)) {
-        return ::fchmod(fd, directory.newFileMode) == 0 && ::fstat(fd, &status) == 0;
-    }
-    if (::fstat(fd, &status) != 0) {
-        return false;
+        finalMode = directory.newFileMode;
+        // Where a umask took some of the owner's bits; a file system of fixed
+        // modes keeps its own.
+        if ((made.st_mode & kModeBits) != kWorkFilePermissions) {
+            ::fchmod(fd, kWorkFilePermissions);
+        }
+        return ::fstat(fd, &made) == 0;
     }
     // Where the owner cannot be given, the group still can be by a member.
-    const bool owner = status.st_uid == replacedStatus.st_uid ||
+    const bool owner = made.st_uid == replacedStatus.st_uid ||
                        ::fchown(fd, replacedStatus.st_uid, replacedStatus.st_gid) == 0;
-    const bool group = (owner && status.st_uid != replacedStatus.st_uid) ||
-                       status.st_gid == replacedStatus.st_gid ||
+    const bool group = (owner && made.st_uid != replacedStatus.st_uid) ||
+                       made.st_gid == replacedStatus.st_gid ||
                        ::fchown(fd, static_cast<uid_t>(-1), replacedStatus.st_gid) == 0;
     // After the owner, whose change drops some attributes.
     bool attributes = true;
@@ -423,19 +454,22 @@ bool KTZWorkFile::SetOwnerAndMode(struct stat& status) {
     // Without the old owner or group, the special bits and the group's
     // permissions would go to the process's own.
     const mode_t wanted = replacedStatus.st_mode & kModeBits;
-    mode_t mode = owner && group ? wanted : wanted & kPermissionBits;
+    finalMode = owner && group ? wanted : wanted & kPermissionBits;
     if (!group) {
-        mode &= ~kGroupBits;
+        finalMode &= ~kGroupBits;
     }
-    const bool modeSet = ::fchmod(fd, mode) == 0;
-    if (::fstat(fd, &status) != 0) {
+    // The special bits now, after the last write, which would clear them
+    // again; the permissions at the commit.
+    const mode_t special = finalMode & ~kPermissionBits;
+    const bool modeSet = ::fchmod(fd, special | kWorkFilePermissions) == 0;
+    if (::fstat(fd, &made) != 0) {
         return false;
     }
     // A set-group-ID bit the process may not set is dropped without an error.
     keptOwnerAndMode = owner && group && attributes && flags && modeSet &&
-                       status.st_uid == replacedStatus.st_uid &&
-                       status.st_gid == replacedStatus.st_gid &&
-                       (status.st_mode & kModeBits) == wanted;
+                       made.st_uid == replacedStatus.st_uid &&
+                       made.st_gid == replacedStatus.st_gid &&
+                       (made.st_mode & kModeBits & ~kPermissionBits) == (wanted & ~kPermissionBits);
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "KTZDescriptor.h"
 #include "KTZFdBuffer.h"
+#include "KTZMemoryBuffer.h"
 
 namespace ktz {
 namespace ktzlib {
@@ -20,10 +21,11 @@ struct KTZOutputTarget;
 
 // The content of an output written whole until its batch puts it in place:
 // a hidden file of a short name beside its target, readable by its owner
-// alone, that PutInPlace renames over it; or, where the kernel would refuse
-// that rename (KTZOutputTarget::inPlace), kept in memory for PutInPlace to
-// write into the target. A work file not put in place is removed when the
-// object goes, or by an ending signal.
+// alone until the commit, that PutInPlace renames over it; or, where the
+// kernel would refuse that rename (KTZOutputTarget::inPlace), kept in memory
+// for PutInPlace to write into the target. A work file not put in place is
+// removed when the object goes, or by an ending signal, unless another file
+// took its name.
 class KTZWorkFile {
 public:
     // A work file for target (a new or a regular file), taking its replaced
@@ -33,10 +35,6 @@ public:
     // on every signal that ends it by default; called at start-up, so that
     // it covers the whole run, as a first process of a PID namespace too.
     static void InstallSignalHandlers();
-    // Notes in stopped that writes into files of device are not to be
-    // begun after error: a lack of space, quota or file size, or a failing disk.
-    static void Stop(std::map<dev_t, int>& stopped, dev_t device, int error);
-    // Removes the file unless put in place.
     ~KTZWorkFile();
 
     KTZWorkFile(const KTZWorkFile&) = delete;
@@ -45,46 +43,55 @@ public:
     std::streambuf* Buffer();
 
     // When every write (writesOk) and the last flush succeed, a file on disk
-    // gets its final owner, group, mode, attributes and inode flags, its
+    // gets its final owner, group, attributes and inode flags, its
     // write-out starts, and it is closed; content in memory stays as it is.
     // Whether it did; else errno.
     bool Finish(bool writesOk);
     // Whether the content is a file on disk, to be renamed into place.
-    bool OnDisk() const { return !name.empty(); }
-    // Whether Finish brought it to the disk itself: its final mode denies a new open.
-    bool Flushed() const { return flushed; }
+    bool OnDisk() const { return name[0] != '\0'; }
     const KTZOutputDirectory& Directory() const { return directory; }
+    const char* Name() const { return name; }
 
-    // The finished file, opened again by its name in directory (its
-    // target's once renamed) and known by its inode: waits for its content
-    // on the disk or, flushing, commits its file system's journal and the
-    // disk's cache too. Whether it did; errno.
-    bool Sync(int at, bool flushing) const;
-    // Renames the finished file over its target in directory, or writes the
-    // content in memory into the target and to the disk, no ending signal
-    // between, unless stopped holds the file's device; a write that fails
-    // for a lack of space or a failing disk stops the later ones there.
-    // Whether it did; errno.
-    bool PutInPlace(int at, std::map<dev_t, int>& stopped);
+    // Opens the finished file again by its name in directory at, checks that
+    // it is still the one written, gives it its final mode and waits for its
+    // content on the disk. Whether it did; errno, kWorkFileChanged for
+    // another file or none at its name.
+    bool Seal(int at);
+    // Commits the file's file system to the disk through the file, opened
+    // again by its name (its target's once renamed); errno when it failed.
+    bool Flush(int at) const;
+    // Renames the sealed file over its target in at, or writes the content
+    // in memory into the target and to the disk, no ending signal between,
+    // unless stopped holds the file's device (begun: the device of a write
+    // that began, else 0). Whether it did; errno.
+    bool PutInPlace(int at, const std::map<dev_t, int>& stopped, dev_t& begun);
+    // Removes the file not put in place; false when it is left there.
+    bool Remove();
 
-    // False when the file replaces one whose owner, group, mode (special bits
-    // included), extended attributes (access control lists) or inode flags
-    // it could not take.
+    // False when the file replaces one whose owner, group, special mode bits,
+    // extended attributes (access control lists) or inode flags it could not take.
     bool KeptOwnerAndMode() const { return keptOwnerAndMode; }
 
 private:
-    KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory, int descriptor,
-                const std::string& name);
+    KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory);
     // Removes the work files not put in place, then ends the process as signal would.
     static void RemoveAllAndEnd(int signal);
-    // Out of the handler's list, once renamed or removed.
-    void Unlink();
+    // Removes file from its directory, as long as its name holds it; whether
+    // nothing of it is left. Async-signal-safe.
+    static bool Erase(const KTZWorkFile& file);
+    // Whether entry of at is the file made (its device, inode, type and,
+    // once finished, change time); else errno, kWorkFileChanged when it is
+    // another file or none. Async-signal-safe.
+    bool Holds(int at, const char* entry) const;
+    // Into the handler's list, and out of it once renamed or removed.
+    void Enlist();
+    void Delist();
 
     // Gives the file the replaced file's owner, group, attributes, flags and
-    // mode (keptOwnerAndMode: whether all), or a new file's mode, then its
-    // final status; false when that mode, removing an attribute the
-    // replaced file lacks, or the status fails.
-    bool SetOwnerAndMode(struct stat& status);
+    // special mode bits (keptOwnerAndMode: whether all) and notes its final
+    // mode; false when a mode or removing an attribute the replaced file
+    // lacks fails.
+    bool SetOwnerAndMode();
     // Makes the file's extended attributes the replaced file's; false when
     // one inherited cannot be removed, copied false when one is not copied.
     bool MatchAttributes(bool& copied);
@@ -93,21 +100,23 @@ private:
 
     const KTZOutputDirectory& directory;
     // Base names of the work file (empty when kept in memory) and of its target.
-    const std::string name;
+    char name[16] = {};
     const std::string target;
     // The file replaced, open for writing until Finish, and its status; for
     // a new file neither.
     KTZDescriptor replaced;
     const struct stat replacedStatus;
     std::unique_ptr<KTZFdBuffer> disk;
-    ino_t inode;
+    // The file made, as of its last change by the run.
+    struct stat made = {};
+    mode_t finalMode = 0;
     KTZMemoryBuffer memory;
     // The handler's list of the work files on disk.
     KTZWorkFile* volatile next = nullptr;
     KTZWorkFile* previous = nullptr;
-    bool committed;
-    bool flushed;
-    bool keptOwnerAndMode;
+    volatile bool listed = false;
+    volatile bool finished = false;
+    bool keptOwnerAndMode = true;
 };
 
 }  // namespace ktzlib

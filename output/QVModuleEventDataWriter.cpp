@@ -27,6 +27,8 @@ const char* const kMessages[] = {
     "not survive a power loss:",
     // 15 the extra text names its directory and why
     "Can't flush the written events file to the disk, so it keeps its earlier content:",
+    // 16 the extra text names its directory, why, and the temporary file left in it
+    "Can't open the events file's directory again, so the events file keeps its earlier content:",
 };
 const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 

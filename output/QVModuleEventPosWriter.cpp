@@ -24,6 +24,9 @@ const char* const kMessages[] = {
     // 13 the extra text names a directory of that file system and why
     "Can't flush the written position files to the disk, so those on this directory's file "
     "system keep their earlier content:",
+    // 14 the extra text names the directory, why, and the temporary files left in it
+    "Can't open the position files' directory again, so its position files keep their earlier "
+    "content:",
 };
 const int kMessageCount = sizeof kMessages / sizeof kMessages[0];
 

@@ -35,6 +35,7 @@ enum {
     kRenameFailed = 13,
     kDirectoryNotFlushed = 14,
     kNotFlushed = 15,
+    kNotReached = 16,
 };
 
 // A progress mark after every this many records.
@@ -166,9 +167,9 @@ int QVWriteEventData::WriteEvents(QVData* data)
         result = failure.kind == Batch::kDirectory    ? kDirectoryNotFlushed
                  : failure.kind == Batch::kNotRenamed ? kRenameFailed
                  : failure.kind == Batch::kNotFlushed ? kNotFlushed
+                 : failure.kind == Batch::kNotReached ? kNotReached
                                                       : kEventFailed;
-        pModule->Error(result, ktzlib::KTZFile::FailureText(failure.path, failure.error) + "\n",
-                       nullptr);
+        pModule->Error(result, failure.Text() + "\n", nullptr);
     }
     if (result == 0 && !pFile->KeptOwnerAndMode()) {
         pModule->Warning(kOwnerAndModeLost, pFile->GetName() + "\n", nullptr);

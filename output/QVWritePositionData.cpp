@@ -35,6 +35,7 @@ enum {
     kRenameFailed = 11,
     kDirectoryNotFlushed = 12,
     kNotFlushed = 13,
+    kNotReached = 14,
 };
 
 // The report formats in the order they are written: output-type bit and
@@ -92,18 +93,20 @@ int QVWritePositionData::WritePositions(QVData* data)
     ktzlib::FlushPrintOuts();
     const std::vector<ktzlib::KTZOutputBatch::Failure> failures = pendingReports->Commit();
     pendingReports.reset();
-    // A failed flush is told once, for all the reports it kept from the disk.
-    std::set<std::string> flushesTold;
+    // A failed flush or a directory not reached again is told once, for all
+    // the reports it kept from the disk.
+    std::set<std::string> directoriesTold;
     for (std::size_t i = 0; i < failures.size(); ++i) {
         const ktzlib::KTZOutputBatch::Failure& failure = failures[i];
         using Batch = ktzlib::KTZOutputBatch;
         const int code = failure.kind == Batch::kDirectory    ? kDirectoryNotFlushed
                          : failure.kind == Batch::kNotRenamed ? kRenameFailed
                          : failure.kind == Batch::kNotFlushed ? kNotFlushed
+                         : failure.kind == Batch::kNotReached ? kNotReached
                                                               : kWriteFailed;
-        if (code != kNotFlushed || flushesTold.insert(failure.path).second) {
-            pModule->Error(code, ktzlib::KTZFile::FailureText(failure.path, failure.error) + "\n",
-                           nullptr);
+        if ((code != kNotFlushed && code != kNotReached) ||
+            directoriesTold.insert(failure.path).second) {
+            pModule->Error(code, failure.Text() + "\n", nullptr);
         }
         if (code != kDirectoryNotFlushed &&
             (i + 1 == failures.size() || failures[i + 1].tag != failure.tag)) {

@@ -930,8 +930,8 @@ TEST_F(OutputFilesTest, EventsToStandardOutputKeepWhatTheLogHeld) {
 // Every output reaches the disk before it is renamed into place, and the
 // directory after, with a few flushes for all of a step's outputs: the
 // reports together, then the events file. Each work file's write-out starts
-// at its close and is waited for before one flush of the journal through
-// the last of them; nothing else is flushed (no syncfs, no sync). Work files
+// at its close and is waited for before one flush of the journal through a
+// new unnamed file; nothing else is flushed (no syncfs, no sync). Work files
 // are always made new and opened again by name only, never through a link
 // put there, and a file replaced is opened without following a link put
 // there or waiting on a pipe.
@@ -959,6 +959,7 @@ TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
             // Named, or as a descriptor's path.
             const bool work = line.find("\".quorvel-") != std::string::npos ||
                               line.find("/.quorvel-") != std::string::npos;
+            const bool unnamed = line.find("(deleted)") != std::string::npos;
             if (call == "sync_file_range") {
                 // Started, or waited for.
                 const bool wait = line.find("SYNC_FILE_RANGE_WAIT_AFTER") != std::string::npos;
@@ -966,7 +967,9 @@ TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
             } else if (call != "openat") {
                 // Either rename call, as the C library chooses.
                 calls.push_back((call.rfind("rename", 0) == 0 ? "rename" : call) +
-                                (work ? " work" : ""));
+                                (work ? " work" : unnamed ? " unnamed" : ""));
+            } else if (line.find("O_TMPFILE") != std::string::npos) {
+                EXPECT_NE(line.find(", \".\", "), std::string::npos) << line;
             } else if (work) {
                 const bool made = line.find("O_CREAT|O_EXCL") != std::string::npos;
                 EXPECT_TRUE(made || (line.find("O_CREAT") == std::string::npos &&
@@ -983,9 +986,9 @@ TEST_F(OutputFilesTest, OutputsAreFlushedToTheDiskAroundTheRenames) {
         }
         const std::vector<std::string> expected = {
             "start work", "start work",  "start work",  "start work",
-            "wait work",  "wait work",   "wait work",   "wait work",   "fsync work",
+            "wait work",  "wait work",   "wait work",   "wait work",   "fsync unnamed",
             "rename work", "rename work", "rename work", "rename work", "fsync",
-            "start work", "wait work",   "fsync work",  "rename work", "fsync"};
+            "start work", "wait work",   "fsync unnamed", "rename work", "fsync"};
         EXPECT_EQ(calls, expected) << dir.Read("trace.log");
     }
     // A device is opened as found, without following a link put there since.

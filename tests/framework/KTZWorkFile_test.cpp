@@ -468,9 +468,9 @@ TEST(KTZWorkFileTest, BatchPutsItsOutputsInPlaceTogether) {
     }
 }
 
-// Content kept in memory is written into its file as the file would hold it:
-// whole after a seek back, and into a new file when the one it replaces went
-// before the commit (another user's, in a sticky directory).
+// Content kept in memory is written into its file as the file would hold it,
+// whole after a seek back; the file it replaces removed before the commit
+// (another user's, in a sticky directory) fails it, and none is made anew.
 TEST(KTZWorkFileTest, ContentKeptInMemoryIsWrittenAsTheFileWouldHoldIt) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make these directories";
@@ -500,12 +500,11 @@ TEST(KTZWorkFileTest, ContentKeptInMemoryIsWrittenAsTheFileWouldHoldIt) {
         KTZOutputBatch batch;
         if (!WriteIntoBatch(batch, path, "new\n")) return 1;
         if (::seteuid(0) != 0 || ::unlink(path.c_str()) != 0 || ::seteuid(1234) != 0) return 2;
-        return batch.Commit().empty() ? 0 : 3;
+        const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+        return failures.size() == 1 && failures[0].error == KTZOutputBatch::kFileChanged ? 0 : 3;
     });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(dir.Read("theirs.bin"), "new\n");
-    EXPECT_EQ(OwnershipOf(path).uid, 1234u);
-    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"old.bin", "theirs.bin"}));
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"old.bin"});
 }
 
 // A full file system where outputs are written into their files: each is
@@ -726,8 +725,8 @@ TEST(KTZWorkFileTest, WorkFileItsOwnerMayNotOpenIsPutInPlace) {
 
 // A work file swapped for another file between its close and the commit
 // (by another program that may write the directory) is known by its inode:
-// its output fails, the earlier file stays, and the stranger is never
-// renamed over it.
+// its output fails, the earlier file stays, and the stranger is neither
+// renamed over it nor removed.
 TEST(KTZWorkFileTest, WorkFileSwappedBeforeTheCommitFailsItsOutput) {
     ScratchDir dir;
     dir.Write("out.bin", "earlier\n");
@@ -743,8 +742,10 @@ TEST(KTZWorkFileTest, WorkFileSwappedBeforeTheCommitFailsItsOutput) {
     const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].kind, KTZOutputBatch::kNotWritten);
-    EXPECT_EQ(failures[0].error, ENOENT);
+    EXPECT_EQ(failures[0].Text(), dir.File("out.bin") +
+                                      ": its temporary file changed before it was put in place");
     EXPECT_EQ(dir.Read("out.bin"), "earlier\n");
+    EXPECT_EQ(dir.Read(work), "stranger\n");
 }
 
 // Where outputs may go, beyond the common cases: another process's
