@@ -14,8 +14,6 @@ namespace {
 
 // As a standard file stream buffers.
 const std::size_t kBufferSize = BUFSIZ;
-// A write of this many bytes or more goes straight on, after what is buffered.
-const std::size_t kDirectWrite = 1024;
 
 }  // namespace
 
@@ -79,20 +77,6 @@ KTZFdBuffer::int_type KTZFdBuffer::overflow(int_type c) {
         pbump(1);
     }
     return traits_type::not_eof(c);
-}
-
-std::streamsize KTZFdBuffer::xsputn(const char* data, std::streamsize size) {
-    const std::size_t count = static_cast<std::size_t>(size);
-    const bool direct = count >= kDirectWrite;
-    if ((direct || count > static_cast<std::size_t>(epptr() - pptr())) && !Flush()) {
-        return 0;
-    }
-    if (direct) {
-        return WriteAll(descriptor.Get(), data, count) ? size : 0;
-    }
-    std::memcpy(pptr(), data, count);
-    pbump(static_cast<int>(count));
-    return size;
 }
 
 int KTZFdBuffer::sync() {

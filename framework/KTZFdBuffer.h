@@ -31,7 +31,6 @@ public:
 
 protected:
     int_type overflow(int_type c) override;
-    std::streamsize xsputn(const char* data, std::streamsize size) override;
     int sync() override;
     pos_type seekoff(off_type offset, std::ios_base::seekdir origin,
                      std::ios_base::openmode which) override;

@@ -151,33 +151,35 @@ int DuplicateForWriting(const std::string& name) {
     return ::fcntl(static_cast<int>(number), F_DUPFD_CLOEXEC, 0);
 }
 
+// What one look at the target's name found: the target, a path to follow
+// again (a link, or an entry swapped meanwhile), or a failure (errno).
+enum class Look { kFound, kAgain, kFailed };
+
 // The /proc step: a link of /proc names an open file. For one of the
 // process's own descriptors the output goes through it, at its position and
-// with its flags; any other is opened as the link leads. False (errno) when
-// the descriptor is not open for writing.
-bool FollowProcLink(KTZOutputTarget& target) {
+// with its flags; any other is opened as the link leads.
+Look FollowProcLink(KTZOutputTarget& target) {
     if (!IsOwnDescriptorDirectory(target.directoryStatus)) {
         target.kind = KTZOutputTarget::kProcLink;
-        return true;
+        return Look::kFound;
     }
     target.file.Reset(DuplicateForWriting(target.name));
     target.kind = KTZOutputTarget::kDescriptor;
-    return target.file.IsOpen();
+    return target.file.IsOpen() ? Look::kFound : Look::kFailed;
 }
 
-// The link step: the directory and name the link at the target's name
-// leads to, relative to its own directory as the kernel resolves it. False
-// (errno) when it cannot be read or its directory opened.
-bool FollowLink(KTZOutputTarget& target) {
+// The link step: the directory and name the link leads to, relative to its
+// own directory, as the kernel resolves it.
+Look FollowLink(KTZOutputTarget& target) {
     char next[PATH_MAX];
     const ssize_t length =
         ::readlinkat(target.directory.Get(), target.name.c_str(), next, sizeof next);
     if (length < 0) {
-        return false;
+        return Look::kFailed;
     }
     if (length == static_cast<ssize_t>(sizeof next)) {
         errno = ENAMETOOLONG;
-        return false;
+        return Look::kFailed;
     }
     const std::string to(next, static_cast<std::size_t>(length));
     std::string linkDirectory;
@@ -190,7 +192,78 @@ bool FollowLink(KTZOutputTarget& target) {
     } else if (linkDirectory != ".") {
         target.directoryPath += "/" + linkDirectory;
     }
-    return target.directory.IsOpen();
+    return Look::kAgain;
+}
+
+// A regular file a plain open may write, as the kernel checks; an entry
+// swapped meanwhile for a link or a pipe is never followed or waited for.
+Look OpenRegular(KTZOutputTarget& target) {
+    target.file.Reset(::openat(target.directory.Get(), target.name.c_str(),
+                               O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!target.file.IsOpen()) {
+        return errno == ELOOP ? Look::kAgain : Look::kFailed;
+    }
+    if (::fstat(target.file.Get(), &target.status) != 0) {
+        return Look::kFailed;
+    }
+    if (!S_ISREG(target.status.st_mode)) {
+        target.file.Reset();
+        return Look::kAgain;
+    }
+    target.inPlace = RenameRefused(target.directory.Get(), target.directoryStatus, target.name,
+                                   target.status);
+    target.kind = KTZOutputTarget::kRegular;
+    return Look::kFound;
+}
+
+// One look at the entry of the target's name in its directory, the links' count so far.
+Look LookAt(KTZOutputTarget& target, int links) {
+    struct stat& directory = target.directoryStatus;
+    struct statfs system;
+    if (::fstat(target.directory.Get(), &directory) != 0 ||
+        ::fstatfs(target.directory.Get(), &system) != 0) {
+        return Look::kFailed;
+    }
+    const bool proc = system.f_type == PROC_SUPER_MAGIC;
+    if (::fstatat(target.directory.Get(), target.name.c_str(), &target.status,
+                  AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) {
+            return Look::kFailed;
+        }
+        // A descriptor the process does not have open.
+        if (proc && IsOwnDescriptorDirectory(directory)) {
+            errno = EBADF;
+            return Look::kFailed;
+        }
+        target.status = {};
+        target.inPlace =
+            RenameRefused(target.directory.Get(), directory, target.name, target.status);
+        target.kind = KTZOutputTarget::kNew;
+        return Look::kFound;
+    }
+    if (!MayFollow(directory, target.status)) {
+        errno = EACCES;
+        return Look::kFailed;
+    }
+    if (S_ISLNK(target.status.st_mode)) {
+        if (proc) {
+            return FollowProcLink(target);
+        }
+        if (links == kMaxLinks) {
+            errno = ELOOP;
+            return Look::kFailed;
+        }
+        return FollowLink(target);
+    }
+    if (S_ISDIR(target.status.st_mode)) {
+        errno = EISDIR;
+        return Look::kFailed;
+    }
+    if (!S_ISREG(target.status.st_mode)) {
+        target.kind = KTZOutputTarget::kSpecial;
+        return Look::kFound;
+    }
+    return OpenRegular(target);
 }
 
 }  // namespace
@@ -215,79 +288,17 @@ KTZOutputTarget KTZOutputTarget::Resolve(const std::string& path) {
     // refused once its directories are found.
     const bool directoryNamed = path.back() == '/';
     for (int links = 0; target.directory.IsOpen(); ++links) {
-        struct stat& directory = target.directoryStatus;
-        struct statfs system;
         if (directoryNamed || target.name.empty() || target.name == "." || target.name == "..") {
             errno = EISDIR;
             break;
         }
-        if (::fstat(target.directory.Get(), &directory) != 0 ||
-            ::fstatfs(target.directory.Get(), &system) != 0) {
-            break;
-        }
-        if (::fstatat(target.directory.Get(), target.name.c_str(), &target.status,
-                      AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) {
-                break;
-            }
-            // A descriptor the process does not have open.
-            if (system.f_type == PROC_SUPER_MAGIC && IsOwnDescriptorDirectory(directory)) {
-                errno = EBADF;
-                break;
-            }
-            target.status = {};
-            target.inPlace = RenameRefused(target.directory.Get(), directory, target.name,
-                                           target.status);
-            target.kind = kNew;
+        const Look look = LookAt(target, links);
+        if (look == Look::kFound) {
             return target;
         }
-        if (!MayFollow(directory, target.status)) {
-            errno = EACCES;
+        if (look == Look::kFailed) {
             break;
         }
-        if (S_ISLNK(target.status.st_mode) && system.f_type == PROC_SUPER_MAGIC) {
-            if (!FollowProcLink(target)) {
-                break;
-            }
-            return target;
-        }
-        if (S_ISLNK(target.status.st_mode)) {
-            if (links == kMaxLinks) {
-                errno = ELOOP;
-                break;
-            }
-            if (!FollowLink(target)) {
-                break;
-            }
-            continue;
-        }
-        if (S_ISDIR(target.status.st_mode)) {
-            errno = EISDIR;
-            break;
-        }
-        if (!S_ISREG(target.status.st_mode)) {
-            target.kind = kSpecial;
-            return target;
-        }
-        // One a plain open may write, as the kernel checks; an entry swapped
-        // meanwhile for a link or a pipe is never followed or waited for:
-        // the path is resolved again.
-        target.file.Reset(::openat(target.directory.Get(), target.name.c_str(),
-                                   O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!target.file.IsOpen() && errno == ELOOP) {
-            continue;
-        }
-        if (!target.file.IsOpen() || ::fstat(target.file.Get(), &target.status) != 0) {
-            break;
-        }
-        if (!S_ISREG(target.status.st_mode)) {
-            target.file.Reset();
-            continue;
-        }
-        target.inPlace =
-            RenameRefused(target.directory.Get(), directory, target.name, target.status);
-        target.kind = kRegular;
-        return target;
     }
     target.error = errno;
     target.kind = kFailed;

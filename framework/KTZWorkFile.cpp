@@ -194,18 +194,34 @@ bool WriteInto(int out, const KTZMemoryBuffer& memory) {
 
 }  // namespace
 
+bool KTZWorkFile::IsMade(const struct stat& status, bool changeTime) const {
+    return status.st_dev == made.st_dev && status.st_ino == made.st_ino &&
+           S_ISREG(status.st_mode) &&
+           (!changeTime || (status.st_ctim.tv_sec == made.st_ctim.tv_sec &&
+                            status.st_ctim.tv_nsec == made.st_ctim.tv_nsec));
+}
+
 bool KTZWorkFile::Holds(int at, const char* entry) const {
     struct stat status;
     const bool found = ::fstatat(at, entry, &status, AT_SYMLINK_NOFOLLOW) == 0;
-    if (found ? status.st_dev == made.st_dev && status.st_ino == made.st_ino &&
-                    S_ISREG(status.st_mode) &&
-                    (!finished || (status.st_ctim.tv_sec == made.st_ctim.tv_sec &&
-                                   status.st_ctim.tv_nsec == made.st_ctim.tv_nsec))
-              : errno != ENOENT) {
+    if (found ? IsMade(status, finished) : errno != ENOENT) {
         return found;
     }
     errno = KTZOutputBatch::kWorkFileChanged;
     return false;
+}
+
+int KTZWorkFile::OpenAgain(int at, const char* entry, bool changeTime) const {
+    KTZDescriptor again(::openat(at, entry, kOpenAgain));
+    struct stat status;
+    if (!again.IsOpen() || ::fstat(again.Get(), &status) != 0) {
+        return -1;
+    }
+    if (!IsMade(status, changeTime)) {
+        errno = KTZOutputBatch::kWorkFileChanged;
+        return -1;
+    }
+    return again.Release();
 }
 
 bool KTZWorkFile::Erase(const KTZWorkFile& file) {
@@ -347,14 +363,8 @@ bool KTZWorkFile::Finish(bool writesOk) {
 
 bool KTZWorkFile::Seal(int at) {
     // Nothing but the file made is opened: not a device or a pipe put there.
-    KTZDescriptor again(Holds(at, name) ? ::openat(at, name, kOpenAgain) : -1);
-    struct stat status;
-    if (!again.IsOpen() || ::fstat(again.Get(), &status) != 0) {
-        return false;
-    }
-    if (status.st_ino != made.st_ino || status.st_ctim.tv_nsec != made.st_ctim.tv_nsec ||
-        status.st_ctim.tv_sec != made.st_ctim.tv_sec) {
-        errno = KTZOutputBatch::kWorkFileChanged;
+    const KTZDescriptor again(Holds(at, name) ? OpenAgain(at, name, true) : -1);
+    if (!again.IsOpen()) {
         return false;
     }
     {
@@ -370,16 +380,8 @@ bool KTZWorkFile::Seal(int at) {
 }
 
 bool KTZWorkFile::Flush(int at) const {
-    const KTZDescriptor again(::openat(at, listed ? name : target.c_str(), kOpenAgain));
-    struct stat status;
-    if (!again.IsOpen() || ::fstat(again.Get(), &status) != 0) {
-        return false;
-    }
-    if (status.st_dev != made.st_dev || status.st_ino != made.st_ino) {
-        errno = KTZOutputBatch::kWorkFileChanged;
-        return false;
-    }
-    return ::fsync(again.Get()) == 0;
+    const KTZDescriptor again(OpenAgain(at, listed ? name : target.c_str(), false));
+    return again.IsOpen() && ::fsync(again.Get()) == 0;
 }
 
 bool KTZWorkFile::PutInPlace(int at, const std::map<dev_t, int>& stopped, dev_t& begun) {

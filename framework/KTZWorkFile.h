@@ -79,10 +79,15 @@ private:
     // Removes file from its directory, as long as its name holds it; whether
     // nothing of it is left. Async-signal-safe.
     static bool Erase(const KTZWorkFile& file);
-    // Whether entry of at is the file made (its device, inode, type and,
-    // once finished, change time); else errno, kWorkFileChanged when it is
-    // another file or none. Async-signal-safe.
+    // Whether status is of the file made: its device, inode, type and, by
+    // changeTime, its change time.
+    bool IsMade(const struct stat& status, bool changeTime) const;
+    // Whether entry of at is the file made (its change time once finished);
+    // else errno, kWorkFileChanged when it is another file or none.
+    // Async-signal-safe.
     bool Holds(int at, const char* entry) const;
+    // The file made, opened again as entry of at; -1 (errno) when it is not.
+    int OpenAgain(int at, const char* entry, bool changeTime) const;
     // Into the handler's list, and out of it once renamed or removed.
     void Enlist();
     void Delist();

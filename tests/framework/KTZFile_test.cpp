@@ -657,10 +657,10 @@ TEST(KTZFileTest, CloseReportsAFailedFinalFlushAndKeepsTheEarlierFile) {
         EXPECT_FALSE(written);
         EXPECT_FALSE(large.Close());
 
-        // One write larger than the stream's chunk goes straight to the file
-        // and fails there, leaving nothing for the final flush, which then
-        // succeeds: the close must still fail.
-        const std::string single(2000, 's');
+        // One write larger than the stream's buffer fails at its own flush,
+        // leaving nothing for the final flush, which then succeeds: the close
+        // must still fail.
+        const std::string single(20000, 's');
         KTZOStrFile once(path);
         ASSERT_TRUE(once.Open());
         EXPECT_FALSE(once.Write(single));
