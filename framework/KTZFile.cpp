@@ -44,15 +44,7 @@ bool WritesWhole(int mode) {
 
 }  // namespace
 
-KTZFile::KTZFile(const std::string& path, int mode)
-    : stream(nullptr),
-      name(path),
-      openMode(mode),
-      batch(nullptr),
-      tag(0),
-      keptOwnerAndMode(true),
-      failure(0),
-      placed(false) {
+KTZFile::KTZFile(const std::string& path, int mode) : stream(nullptr), name(path), openMode(mode) {
     // Attaching the buffer clears the bad state of a stream made without one.
     stream.rdbuf(&plainBuffer);
 }

@@ -146,13 +146,13 @@ private:
     std::unique_ptr<KTZFdBuffer> inPlace;
     // The batch joined, or the file's own (Batch).
     std::unique_ptr<KTZOutputBatch> own;
-    KTZOutputBatch* batch;
-    int tag;
-    bool keptOwnerAndMode;
-    int failure;
+    KTZOutputBatch* batch = nullptr;
+    int tag = 0;
+    bool keptOwnerAndMode = true;
+    int failure = 0;
     // The place of the work file while open, and after its Close.
     KTZFilePlace place;
-    bool placed;
+    bool placed = false;
 };
 
 }  // namespace ktzlib

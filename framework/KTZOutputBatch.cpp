@@ -108,26 +108,32 @@ KTZOutputDirectory& KTZOutputBatch::Directory(int at, const std::string& path,
 }
 
 void KTZOutputBatch::Add(std::unique_ptr<KTZWorkFile> file, const std::string& path, int tag) {
-    pending.push_back(Pending{std::move(file), path, tag, 0, kNotWritten});
+    pending.push_back(Pending{std::move(file), Failure{kNotWritten, path, tag, 0, ""}});
 }
 
-void KTZOutputBatch::Seal(DirectoryAtHand& hand, std::map<dev_t, const KTZWorkFile*>& last) {
+void KTZOutputBatch::Fail(Pending& output, FailureKind kind, int error,
+                          const KTZOutputDirectory& directory) {
+    output.failure.kind = kind;
+    output.failure.error = error;
+    if (kind == kNotReached || kind == kNotFlushed) {
+        output.failure.path = directory.shown;
+    }
+}
+
+std::map<dev_t, const KTZWorkFile*> KTZOutputBatch::Seal(DirectoryAtHand& hand) {
+    std::map<dev_t, const KTZWorkFile*> last;
     for (Pending& output : pending) {
         KTZWorkFile& file = *output.file;
-        if (!file.OnDisk()) {
-            continue;
-        }
-        const int at = hand.Of(file.Directory());
-        if (at >= 0 && file.Seal(at)) {
-            last[file.Directory().device] = &file;
-            continue;
-        }
-        output.error = errno;
-        output.kind = at < 0 ? kNotReached : kNotWritten;
+        const int at = file.OnDisk() ? hand.Of(file.Directory()) : 0;
         if (at < 0) {
-            output.path = file.Directory().shown;
+            Fail(output, kNotReached, errno, file.Directory());
+        } else if (file.OnDisk() && !file.Seal(at)) {
+            Fail(output, kNotWritten, errno, file.Directory());
+        } else if (file.OnDisk()) {
+            last[file.Directory().device] = &file;
         }
     }
+    return last;
 }
 
 // One flush of each file system's journal and disk cache, after its work
@@ -148,13 +154,9 @@ void KTZOutputBatch::FlushFileSystems(DirectoryAtHand& hand,
                                  : error == EMFILE || error == ENFILE ? kNotWritten
                                                                       : kNotFlushed;
         for (Pending& output : pending) {
-            if (output.error == 0 && output.file->OnDisk() &&
+            if (output.failure.error == 0 && output.file->OnDisk() &&
                 output.file->Directory().device == system.first) {
-                output.error = error;
-                output.kind = kind;
-                if (kind != kNotWritten) {
-                    output.path = directory.shown;
-                }
+                Fail(output, kind, error, directory);
             }
         }
         if (StopsWrites(error)) {
@@ -163,32 +165,30 @@ void KTZOutputBatch::FlushFileSystems(DirectoryAtHand& hand,
     }
 }
 
-void KTZOutputBatch::PutInPlace(DirectoryAtHand& hand, std::map<dev_t, int>& stopped,
-                                std::vector<Failure>& failures) {
+std::vector<KTZOutputBatch::Failure> KTZOutputBatch::PutInPlace(DirectoryAtHand& hand,
+                                                                std::map<dev_t, int>& stopped) {
     std::map<const KTZOutputDirectory*, const KTZWorkFile*> renamedIn;
     for (Pending& output : pending) {
         KTZWorkFile& file = *output.file;
-        if (output.error != 0) {
+        const int at = output.failure.error == 0 ? hand.Of(file.Directory()) : 0;
+        dev_t begun = 0;
+        if (output.failure.error != 0) {
             continue;
         }
-        const int at = hand.Of(file.Directory());
-        dev_t begun = 0;
         if (at >= 0 && file.PutInPlace(at, stopped, begun)) {
             if (file.OnDisk()) {
                 renamedIn.emplace(&file.Directory(), &file);
             }
             continue;
         }
-        output.error = errno;
-        output.kind = at < 0 ? kNotReached : file.OnDisk() ? kNotRenamed : kNotWritten;
-        if (at < 0) {
-            output.path = file.Directory().shown;
-        }
-        if (begun != 0 && StopsWrites(output.error)) {
-            stopped.emplace(begun, output.error);
+        Fail(output, at < 0 ? kNotReached : file.OnDisk() ? kNotRenamed : kNotWritten, errno,
+             file.Directory());
+        if (begun != 0 && StopsWrites(output.failure.error)) {
+            stopped.emplace(begun, output.failure.error);
         }
     }
     // The renames reach the disk; a directory not flushed holds them all the same.
+    std::vector<Failure> failures;
     for (const auto& directory : renamedIn) {
         const int at = hand.Of(*directory.first);
         if (at < 0 || !FlushDirectory(at, *directory.second)) {
@@ -196,36 +196,35 @@ void KTZOutputBatch::PutInPlace(DirectoryAtHand& hand, std::map<dev_t, int>& sto
             failures.push_back(Failure{kDirectory, directory.first->shown, -1, error, ""});
         }
     }
+    return failures;
 }
 
 std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
-    std::vector<Failure> directoryFailures;
+    std::vector<Failure> directories;
     {
         DirectoryAtHand hand;
-        std::map<dev_t, const KTZWorkFile*> last;
         std::map<dev_t, int> stopped;
-        Seal(hand, last);
-        FlushFileSystems(hand, last, stopped);
-        PutInPlace(hand, stopped, directoryFailures);
+        FlushFileSystems(hand, Seal(hand), stopped);
+        directories = PutInPlace(hand, stopped);
     }
     // The work files of a directory not reached again are removed where they
-    // can be now, its descriptor closed; those left are named.
-    std::map<const KTZOutputDirectory*, std::string> left;
-    for (Pending& output : pending) {
-        if (output.error != 0 && output.kind == kNotReached && !output.file->Remove()) {
-            left[&output.file->Directory()] += std::string(" ") + output.file->Name();
-        }
-    }
+    // can be now, its descriptor closed; the first failure there names those left.
     std::vector<Failure> failures;
+    std::map<const KTZOutputDirectory*, std::size_t> firstIn;
     for (Pending& output : pending) {
-        if (output.error != 0) {
-            failures.push_back(Failure{output.kind, output.path, output.tag, output.error,
-                                       output.kind == kNotReached
-                                           ? left[&output.file->Directory()]
-                                           : std::string()});
+        if (output.failure.error == 0) {
+            continue;
+        }
+        failures.push_back(output.failure);
+        if (output.failure.kind == kNotReached) {
+            const std::size_t first =
+                firstIn.emplace(&output.file->Directory(), failures.size() - 1).first->second;
+            if (!output.file->Remove()) {
+                failures[first].left += std::string(" ") + output.file->Name();
+            }
         }
     }
-    failures.insert(failures.end(), directoryFailures.begin(), directoryFailures.end());
+    failures.insert(failures.end(), directories.begin(), directories.end());
     pending.clear();
     return failures;
 }

@@ -93,18 +93,18 @@ public:
 private:
     struct Pending {
         std::unique_ptr<KTZWorkFile> file;
-        std::string path;
-        int tag;
-        int error;
-        FailureKind kind;
+        // Its error 0 while the output has not failed.
+        Failure failure;
     };
 
-    // The commit's steps; a failed output keeps its kind and reason in pending.
-    void Seal(DirectoryAtHand& hand, std::map<dev_t, const KTZWorkFile*>& last);
+    // The commit's steps, one directory and one file open at a time.
+    std::map<dev_t, const KTZWorkFile*> Seal(DirectoryAtHand& hand);
     void FlushFileSystems(DirectoryAtHand& hand, const std::map<dev_t, const KTZWorkFile*>& last,
                           std::map<dev_t, int>& stopped);
-    void PutInPlace(DirectoryAtHand& hand, std::map<dev_t, int>& stopped,
-                    std::vector<Failure>& failures);
+    std::vector<Failure> PutInPlace(DirectoryAtHand& hand, std::map<dev_t, int>& stopped);
+    static void Fail(Pending& output, FailureKind kind, int error,
+                     const KTZOutputDirectory& directory);
+
     std::vector<std::unique_ptr<KTZOutputDirectory>> directories;
     std::vector<Pending> pending;
 };

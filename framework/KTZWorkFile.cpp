@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/limits.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -53,24 +54,13 @@ const int kKeptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_
 // signals' handler finds them: each linked in and out by one store it sees.
 KTZWorkFile* volatile gWorkFiles = nullptr;
 
-// Whether signal's default action ends the process, and it can be caught.
-bool EndsTheProcess(int signal) {
+// The signals whose default action ends the process and that can be caught
+// (sigfillset leaves out the C library's own).
+void SignalSet(sigset_t& set) {
+    sigfillset(&set);
     for (const int kept : {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGURG,
                            SIGWINCH}) {
-        if (signal == kept) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The signals that end the process (sigaddset refuses the C library's own).
-void SignalSet(sigset_t& set) {
-    sigemptyset(&set);
-    for (int signal = 1; signal < NSIG; ++signal) {
-        if (EndsTheProcess(signal)) {
-            sigaddset(&set, signal);
-        }
+        sigdelset(&set, kept);
     }
 }
 
@@ -138,26 +128,16 @@ bool FindNewFileMode(KTZOutputDirectory& directory, int at) {
 // The extended attributes' names of the file open as descriptor; false when
 // they cannot be listed.
 bool AttributeNames(int descriptor, std::vector<std::string>& names) {
-    std::vector<char> list;
-    for (;;) {
-        const ssize_t size = ::flistxattr(descriptor, nullptr, 0);
-        if (size <= 0) {
-            return size == 0 || errno == ENOTSUP;
-        }
-        list.resize(static_cast<std::size_t>(size));
-        const ssize_t listed = ::flistxattr(descriptor, list.data(), list.size());
-        if (listed >= 0) {
-            // One after the other, each ending in a NUL.
-            for (const char* at = list.data(); at < list.data() + listed;
-                 at += std::strlen(at) + 1) {
-                names.push_back(at);
-            }
-            return true;
-        }
-        if (errno != ERANGE) {
-            return false;
-        }
+    std::unique_ptr<char[]> list(new char[XATTR_LIST_MAX]);
+    const ssize_t size = ::flistxattr(descriptor, list.get(), XATTR_LIST_MAX);
+    if (size < 0) {
+        return errno == ENOTSUP;
     }
+    // One after the other, each ending in a NUL.
+    for (const char* at = list.get(); at < list.get() + size; at += std::strlen(at) + 1) {
+        names.push_back(at);
+    }
+    return true;
 }
 
 // Whether a file of size bytes is within the process's size limit, past
@@ -260,7 +240,8 @@ void KTZWorkFile::InstallSignalHandlers() {
     SignalSet(action.sa_mask);
     for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction current;
-        if (EndsTheProcess(signal) && ::sigaction(signal, nullptr, &current) == 0 &&
+        if (sigismember(&action.sa_mask, signal) == 1 &&
+            ::sigaction(signal, nullptr, &current) == 0 &&
             (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
             ::sigaction(signal, &action, nullptr);
         }
