@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "support/ScratchDir.h"
 #include "support/SyscallFault.h"
 
+using ktz::ktzlib::KTZFile;
 using ktz::ktzlib::KTZIBinFile;
 using ktz::ktzlib::KTZIStrFile;
 using ktz::ktzlib::KTZOBinFile;
@@ -927,6 +929,104 @@ TEST(KTZFileTest, StatusQueries) {
     EXPECT_EQ(mtime, expected.st_mtime);
     EXPECT_EQ(blkSize, expected.st_blksize);
     EXPECT_EQ(uid, expected.st_uid);
+}
+
+
+// One status query of a file, its output taken from and given back to out
+// (so that an output left untouched shows), and the stat field it answers.
+template <class T, bool (KTZFile::*Get)(T&) const>
+bool Query(const KTZFile& file, std::int64_t& out) {
+    T value = static_cast<T>(out);
+    const bool got = (file.*Get)(value);
+    out = static_cast<std::int64_t>(value);
+    return got;
+}
+
+// Each query answers its own field of the path's stat, links followed, a
+// time in whole seconds (never rounded up); where stat fails (a missing
+// path, one through a file, a dangling link) each returns false and leaves
+// its output as it was. Owner, group, access and change times differ from
+// each other, so that a query answering another's field shows; /dev/null
+// has a device number.
+TEST(KTZFileTest, EachStatusQueryAnswersItsOwnStatField) {
+    using Status = struct stat;
+    const struct {
+        const char* name;
+        bool (*query)(const KTZFile&, std::int64_t&);
+        std::int64_t (*field)(const Status&);
+    } queries[] = {
+        {"GetDev", Query<std::uint64_t, &KTZFile::GetDev>,
+         [](const Status& s) { return static_cast<std::int64_t>(s.st_dev); }},
+        {"GetIno", Query<std::uint64_t, &KTZFile::GetIno>,
+         [](const Status& s) { return static_cast<std::int64_t>(s.st_ino); }},
+        {"GetMode", Query<std::uint32_t, &KTZFile::GetMode>,
+         [](const Status& s) { return static_cast<std::int64_t>(s.st_mode); }},
+        {"GetNLink", Query<std::uint64_t, &KTZFile::GetNLink>,
+         [](const Status& s) { return static_cast<std::int64_t>(s.st_nlink); }},
+        {"GetUid", Query<std::uint32_t, &KTZFile::GetUid>,
+         [](const Status& s) { return static_cast<std::int64_t>(s.st_uid); }},
+        {"GetGid", Query<std::uint32_t, &KTZFile::GetGid>,
+         [](const Status& s) { return static_cast<std::int64_t>(s.st_gid); }},
+        {"GetRDev", Query<std::uint64_t, &KTZFile::GetRDev>,
+         [](const Status& s) { return static_cast<std::int64_t>(s.st_rdev); }},
+        {"GetSize", Query<std::int64_t, &KTZFile::GetSize>,
+         [](const Status& s) { return static_cast<std::int64_t>(s.st_size); }},
+        {"GetATime", Query<std::int64_t, &KTZFile::GetATime>,
+         [](const Status& s) { return static_cast<std::int64_t>(s.st_atim.tv_sec); }},
+        {"GetMTime", Query<std::int64_t, &KTZFile::GetMTime>,
+         [](const Status& s) { return static_cast<std::int64_t>(s.st_mtim.tv_sec); }},
+        {"GetCTime", Query<std::int64_t, &KTZFile::GetCTime>,
+         [](const Status& s) { return static_cast<std::int64_t>(s.st_ctim.tv_sec); }},
+        {"GetBlkSize", Query<std::int64_t, &KTZFile::GetBlkSize>,
+         [](const Status& s) { return static_cast<std::int64_t>(s.st_blksize); }},
+        {"GetBlocks", Query<std::int64_t, &KTZFile::GetBlocks>,
+         [](const Status& s) { return static_cast<std::int64_t>(s.st_blocks); }},
+    };
+    ScratchDir dir;
+    const std::string path = dir.Write("status", std::string(5000, 's'));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(::link(path.c_str(), dir.File("hard").c_str()), 0);
+    ASSERT_EQ(::symlink("status", dir.File("link").c_str()), 0);
+    ASSERT_EQ(::symlink("gone", dir.File("dangling").c_str()), 0);
+    const uid_t kOwner = 12345;
+    const gid_t kGroup = 23456;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
+    }
+    // Nanoseconds that round up, or half way, to the next second.
+    const timespec times[2] = {{1000000007, 999999999}, {1200000013, 500000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    Status made;
+    ASSERT_EQ(::stat(path.c_str(), &made), 0);
+    ASSERT_EQ(made.st_atim.tv_sec, times[0].tv_sec);
+    ASSERT_EQ(made.st_mtim.tv_sec, times[1].tv_sec);
+    ASSERT_EQ(made.st_nlink, 2u);
+    if (root) {
+        ASSERT_EQ(made.st_uid, kOwner);
+        ASSERT_EQ(made.st_gid, kGroup);
+    }
+
+    const std::int64_t kUntouched = 0x5a5a5a5a;
+    for (const std::string& name : {path, dir.File("link"), std::string("/dev/null")}) {
+        Status expected;
+        ASSERT_EQ(::stat(name.c_str(), &expected), 0) << name;
+        const KTZIStrFile file(name);
+        for (const auto& q : queries) {
+            std::int64_t value = kUntouched;
+            EXPECT_TRUE(q.query(file, value)) << q.name << " " << name;
+            EXPECT_EQ(value, q.field(expected)) << q.name << " " << name;
+        }
+    }
+    for (const std::string& name : {dir.File("absent"), dir.File("status/under"),
+                                    dir.File("dangling")}) {
+        const KTZIStrFile file(name);
+        for (const auto& q : queries) {
+            std::int64_t value = kUntouched;
+            EXPECT_FALSE(q.query(file, value)) << q.name << " " << name;
+            EXPECT_EQ(value, kUntouched) << q.name << " " << name;
+        }
+    }
 }
 
 }  // namespace
