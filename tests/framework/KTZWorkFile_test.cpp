@@ -15,8 +15,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -430,7 +432,6 @@ TEST(KTZWorkFileTest, RenameRefusedUnforeseenKeepsTheEarlierFile) {
 TEST(KTZWorkFileTest, BatchPutsItsOutputsInPlaceTogether) {
     ScratchDir dir;
     ScratchDir fixedDir;
-    // More outputs than the batch keeps writing out at once.
     std::vector<std::string> names;
     for (int i = 0; i < 70; ++i) {
         names.push_back(dir.File("r" + std::to_string(100 + i) + ".txt"));
@@ -723,29 +724,136 @@ TEST(KTZWorkFileTest, WorkFileItsOwnerMayNotOpenIsPutInPlace) {
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"theirs.bin"});
 }
 
-// A work file swapped for another file between its close and the commit
-// (by another program that may write the directory) is known by its inode:
-// its output fails, the earlier file stays, and the stranger is neither
-// renamed over it nor removed.
-TEST(KTZWorkFileTest, WorkFileSwappedBeforeTheCommitFailsItsOutput) {
-    ScratchDir dir;
-    dir.Write("out.bin", "earlier\n");
-    KTZOutputBatch batch;
-    KTZOBinFile out(dir.File("out.bin"));
-    out.JoinBatch(batch);
-    ASSERT_TRUE(out.Open() && out.Write("new\n", 4) && out.Close());
-    std::vector<std::string> entries = Entries(dir.Path());
-    ASSERT_EQ(entries.size(), 2u);
-    const std::string work = entries[0] == "out.bin" ? entries[1] : entries[0];
-    const std::string stranger = dir.Write("stranger", "stranger\n");
-    ASSERT_EQ(::rename(stranger.c_str(), dir.File(work).c_str()), 0);
-    const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].kind, KTZOutputBatch::kNotWritten);
-    EXPECT_EQ(failures[0].Text(), dir.File("out.bin") +
-                                      ": its temporary file changed before it was put in place");
-    EXPECT_EQ(dir.Read("out.bin"), "earlier\n");
-    EXPECT_EQ(dir.Read(work), "stranger\n");
+namespace {
+
+// What another program that may write the directory leaves at a work
+// file's name before the commit.
+enum class Stranger { kMadeAnew, kWrittenTo, kRenamedOver, kLink, kPipe, kDirectory, kNothing };
+
+// Puts stranger at path, the work file's (a link leads to elsewhere); false when it could not.
+bool PutStranger(Stranger stranger, const std::string& path, const std::string& elsewhere) {
+    if (stranger == Stranger::kWrittenTo) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        const bool written = fd >= 0 && ::write(fd, "x", 1) == 1;
+        return ::close(fd) == 0 && written;
+    }
+    if (stranger == Stranger::kRenamedOver) {
+        const std::string from = path + ".stranger";
+        std::ofstream(from) << "stranger\n";
+        return ::rename(from.c_str(), path.c_str()) == 0;
+    }
+    if (::unlink(path.c_str()) != 0) {
+        return false;
+    }
+    switch (stranger) {
+    case Stranger::kMadeAnew: {
+        // The run's own content: only the inode's change time tells it apart.
+        std::ofstream out(path);
+        out << "new\n";
+        out.close();
+        return !out.fail();
+    }
+    case Stranger::kLink:
+        return ::symlink(elsewhere.c_str(), path.c_str()) == 0;
+    case Stranger::kPipe:
+        return ::mkfifo(path.c_str(), 0600) == 0;
+    case Stranger::kDirectory:
+        return ::mkdir(path.c_str(), 0700) == 0;
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+// A work file changed at its name after its close (by another program that
+// may write the directory), or right after the commit checked it and
+// before its rename, is known by its device, inode, type and change time:
+// its output fails, the earlier file stays, and what took the name is
+// neither renamed into place nor removed, not even once the batch goes.
+// ext4 gives a file made anew the inode number just freed, so that only its
+// change time tells it from the work file.
+TEST(KTZWorkFileTest, AWorkFileChangedBeforeTheCommitFailsItsOutputAndStays) {
+    struct Case {
+        const char* what;
+        Stranger stranger;
+        bool late;           // after the commit's first check, at its flush
+        mode_t type;         // of what is at the work file's name afterwards; 0: nothing
+        const char* content;  // of a regular file there
+    };
+    const Case cases[] = {
+        {"made anew", Stranger::kMadeAnew, false, S_IFREG, "new\n"},
+        {"written to", Stranger::kWrittenTo, false, S_IFREG, "new\nx"},
+        {"another file renamed over it", Stranger::kRenamedOver, false, S_IFREG, "stranger\n"},
+        {"a link", Stranger::kLink, false, S_IFLNK, nullptr},
+        {"a pipe", Stranger::kPipe, false, S_IFIFO, nullptr},
+        {"a directory", Stranger::kDirectory, false, S_IFDIR, nullptr},
+        {"removed", Stranger::kNothing, false, 0, nullptr},
+        {"made anew before the rename", Stranger::kMadeAnew, true, S_IFREG, "new\n"},
+        {"another file renamed over it before the rename", Stranger::kRenamedOver, true, S_IFREG,
+         "stranger\n"},
+        {"a link before the rename", Stranger::kLink, true, S_IFLNK, nullptr},
+    };
+    ScratchDir other;
+    const std::string elsewhere = other.Write("elsewhere.bin", "elsewhere\n");
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        const std::string path = dir.Write("out.bin", "earlier\n");
+        const int status = RunInChild([] { return true; }, [&] {
+            std::atomic<bool> committing(false);
+            std::atomic<bool> changed(false);
+            std::string work;
+            // The commit's unnamed file for the flush comes after every work
+            // file was checked, before the first rename.
+            if (c.late && !BeforeEachOpen([&](const char* opened) {
+                    if (committing && std::string(opened) == "." && !changed.exchange(true)) {
+                        PutStranger(c.stranger, work, elsewhere);
+                    }
+                })) {
+                return 100;
+            }
+            KTZOutputBatch batch;
+            if (!WriteIntoBatch(batch, path, "new\n")) return 1;
+            for (const std::string& name : Entries(dir.Path())) {
+                if (name != "out.bin") work = dir.File(name);
+            }
+            if (!c.late && !PutStranger(c.stranger, work, elsewhere)) return 2;
+            committing = true;
+            const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+            // Found at the rename, the output is one not renamed.
+            const bool told =
+                failures.size() == 1 && failures[0].error == KTZOutputBatch::kWorkFileChanged &&
+                failures[0].Text() ==
+                    path + ": its temporary file changed before it was put in place" &&
+                (failures[0].kind == KTZOutputBatch::kNotWritten ||
+                 (c.late && failures[0].kind == KTZOutputBatch::kNotRenamed));
+            for (const KTZOutputBatch::Failure& failure : failures) {
+                if (!told) {
+                    std::fprintf(stderr, "kind %d: %s\n", static_cast<int>(failure.kind),
+                                 failure.Text().c_str());
+                }
+            }
+            return !told ? 3 : c.late && !changed ? 4 : 0;
+        });
+        if (Refused(status)) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
+        EXPECT_EQ(status, 0) << c.what;
+        EXPECT_EQ(dir.Read("out.bin"), "earlier\n") << c.what;
+        const std::vector<std::string> entries = Entries(dir.Path());
+        ASSERT_EQ(entries.size(), c.type != 0 ? 2u : 1u) << c.what;
+        if (c.type == 0) {
+            continue;
+        }
+        const std::string work = entries[0] == "out.bin" ? entries[1] : entries[0];
+        struct stat left = {};
+        ASSERT_EQ(::lstat(dir.File(work).c_str(), &left), 0) << c.what;
+        EXPECT_EQ(left.st_mode & S_IFMT, c.type) << c.what;
+        if (c.content != nullptr) {
+            EXPECT_EQ(dir.Read(work), c.content) << c.what;
+        }
+        EXPECT_EQ(other.Read("elsewhere.bin"), "elsewhere\n") << c.what;
+    }
 }
 
 // Where outputs may go, beyond the common cases: another process's
