@@ -27,6 +27,7 @@
 #include "KTZOBinFile.h"
 #include "KTZOStrFile.h"
 #include "KTZOutputBatch.h"
+#include "support/DescriptorLimit.h"
 #include "support/OrdinaryUser.h"
 #include "support/OutputChecks.h"
 #include "support/ScratchDir.h"
@@ -91,44 +92,23 @@ void Prepare(const std::string& root, const std::vector<Output>& outputs) {
     }
 }
 
-// Lowers this process's soft limit of open files to its lowest free
-// descriptor + room, which is all the output layer then has; false when it
-// cannot be done.
-bool LimitOpenFiles(rlim_t room) {
-    const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    rlimit limit;
-    if (lowest < 0 || ::close(lowest) != 0 || ::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
-        return false;
-    }
-    limit.rlim_cur = static_cast<rlim_t>(lowest) + room;
-    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
-}
+// The descriptors the output layer may hold at once while outputs are
+// written (a directory, the file replaced and its work file), and at the
+// commit (a directory and one file).
+const rlim_t kRoom = 4 + kSanitizerDescriptors;
+const rlim_t kCommitRoom = 2 + kSanitizerDescriptors;
 
-bool UnlimitOpenFiles() {
-    rlimit limit;
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
-        return false;
-    }
-    limit.rlim_cur = limit.rlim_max;
-    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
-}
-
-// The descriptors the output layer may hold at once; under the sanitizers
-// also the pipe their checks of memory open (a member's dynamic type).
-#if defined(__SANITIZE_ADDRESS__)
-const rlim_t kRoom = 4 + 2;
-#else
-const rlim_t kRoom = 4;
-#endif
-
-// Writes every output through one batch and commits it, in this process (a
-// child forked for the purpose) under a limit of the lowest free descriptor
-// + kRoom; then checks every output's content and that no work file is left
-// under root. 0, or a code saying what failed (told on stderr).
+// Writes every output through one batch under a limit of the lowest free
+// descriptor + kRoom and commits it under one of + kCommitRoom, in this
+// process (a child forked for the purpose); then checks every output's
+// content and that no work file is left under root. 0, or a code saying
+// what failed (told on stderr).
 int CommitUnderFewDescriptors(const std::vector<Output>& outputs, const std::string& root) {
     if (!LimitOpenFiles(kRoom)) return 10;
     KTZOutputBatch batch;
     if (!WriteIntoBatch(batch, outputs)) return 1;
+    // The batch holds none of its outputs' descriptors.
+    if (!UnlimitOpenFiles() || !LimitOpenFiles(kCommitRoom)) return 12;
     const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
     if (!UnlimitOpenFiles()) return 11;
     for (const KTZOutputBatch::Failure& failure : failures) {
@@ -158,7 +138,8 @@ std::string ContentOf(int i) {
 }
 
 // A batch holds a few descriptors, whatever its outputs: through one batch,
-// under a limit of the lowest free descriptor + 4, 300 outputs go in place,
+// written under a limit of the lowest free descriptor + 4 and committed
+// under one of + 2 (a directory and a file), 300 outputs go in place,
 // spread over six file systems (where root can mount tmpfs, else all on
 // the disk) and over 100 directories of their own, every third one kept in
 // memory to be written into its file (in an append-only directory, root
@@ -209,7 +190,7 @@ TEST(KTZOutputLimitsTest, ABatchHoldsFewDescriptorsWhateverItsOutputs) {
     EXPECT_EQ(status, 0);
 }
 
-// The same limit holds for 300 outputs in one directory of the disk, half of
+// The same limits hold for 300 outputs in one directory of the disk, half of
 // them replacing a file.
 TEST(KTZOutputLimitsTest, ABatchOfManyOutputsInOneDirectoryHoldsFewDescriptors) {
     ScratchDir disk;
@@ -224,16 +205,23 @@ TEST(KTZOutputLimitsTest, ABatchOfManyOutputsInOneDirectoryHoldsFewDescriptors) 
 }
 
 // A directory the run may write but not read (an ordinary user's own, of
-// mode 0333) cannot be flushed itself, and where no unnamed file can be
-// made in it either (O_TMPFILE refused, as by network and user-space file
-// systems), its renames reach the disk through an output renamed there,
-// opened again by its name: the commit fails nothing. Only when that open
-// fails too (each output made unreadable right before it) is there the
-// directory's failure, its outputs in place.
-TEST(KTZOutputLimitsTest, AWriteOnlyDirectoryWithoutUnnamedFilesIsFlushedThroughAnOutput) {
+// mode 0333) cannot be flushed itself: its renames reach the disk through a
+// new unnamed file of it, whether or not its outputs could be opened again
+// (each made unreadable right before its open). Where no unnamed file can
+// be made in it (O_TMPFILE refused, as by network and user-space file
+// systems), they reach it through an output renamed there, opened again by
+// its name: the commit fails nothing. Only when that open fails too is
+// there the directory's failure, its outputs in place.
+TEST(KTZOutputLimitsTest, AWriteOnlyDirectoryIsFlushedThroughAnUnnamedFileElseAnOutput) {
     QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
+    struct Case {
+        bool unnamedRefused;
+        bool reopenRefused;
+    };
     const std::vector<std::string> names{"new.bin", "old.bin"};
-    for (const bool reopenRefused : {false, true}) {
+    for (const Case& c : {Case{false, true}, Case{true, false}, Case{true, true}}) {
+        const std::string what = std::string(c.unnamedRefused ? "no unnamed file" : "unnamed file") +
+                                 (c.reopenRefused ? ", outputs unreadable" : "");
         ScratchDir dir;
         const std::string directory = std::filesystem::canonical(dir.Path()).string();
         ASSERT_TRUE(GiveToOrdinaryUser(directory));
@@ -241,7 +229,7 @@ TEST(KTZOutputLimitsTest, AWriteOnlyDirectoryWithoutUnnamedFilesIsFlushedThrough
         std::atomic<bool> committing(false);
         const int status = RunAsOrdinaryUser([&] {
             if (::chmod(directory.c_str(), 0333) != 0) return 1;
-            if (reopenRefused && !BeforeEachOpen([&](const char* path) {
+            if (c.reopenRefused && !BeforeEachOpen([&](const char* path) {
                     const std::string name = std::filesystem::path(path).filename().string();
                     if (committing && (name == names[0] || name == names[1])) {
                         ::chmod((directory + "/" + name).c_str(), 0);
@@ -249,7 +237,8 @@ TEST(KTZOutputLimitsTest, AWriteOnlyDirectoryWithoutUnnamedFilesIsFlushedThrough
                 })) {
                 return 100;
             }
-            if (!FailSyscallWhenArgumentHas(SYS_openat, 2, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP)) {
+            if (c.unnamedRefused &&
+                !FailSyscallWhenArgumentHas(SYS_openat, 2, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP)) {
                 return 100;
             }
             KTZOutputBatch batch;
@@ -264,7 +253,7 @@ TEST(KTZOutputLimitsTest, AWriteOnlyDirectoryWithoutUnnamedFilesIsFlushedThrough
                 std::fprintf(stderr, "kind %d: %s\n", static_cast<int>(failure.kind),
                              KTZFile::FailureText(failure.path, failure.error).c_str());
             }
-            if (!reopenRefused) return failures.empty() ? 0 : 3;
+            if (!c.unnamedRefused || !c.reopenRefused) return failures.empty() ? 0 : 3;
             return failures.size() == 1 && failures[0].kind == KTZOutputBatch::kDirectory &&
                            failures[0].path == directory
                        ? 0
@@ -274,12 +263,12 @@ TEST(KTZOutputLimitsTest, AWriteOnlyDirectoryWithoutUnnamedFilesIsFlushedThrough
         if (status == 100) {
             GTEST_SKIP() << "the kernel refuses a system call filter here";
         }
-        EXPECT_EQ(status, 0) << reopenRefused;
+        EXPECT_EQ(status, 0) << what;
         for (const std::string& name : names) {
             ASSERT_EQ(::chmod(dir.File(name).c_str(), 0600), 0) << name;
-            EXPECT_EQ(dir.Read(name), "new\n") << reopenRefused << " " << name;
+            EXPECT_EQ(dir.Read(name), "new\n") << what << " " << name;
         }
-        EXPECT_EQ(Entries(dir.Path()), names) << reopenRefused;
+        EXPECT_EQ(Entries(dir.Path()), names) << what;
     }
 }
 
