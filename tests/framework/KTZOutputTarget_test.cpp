@@ -175,38 +175,58 @@ TEST(KTZOutputTargetTest, RootRenamesOverTheOverflowUsersFilesInAStickyDirectory
     ExpectWrittenAsTheKernelAllows(sticky, files, inodes);
 }
 
-// A rootless container's common map (0 100000 65536): its root has CAP_FOWNER
-// only over files whose owner and group it maps. An unmapped owner shows as
-// the overflow id 65534, which lies inside the mapped range, and is not
-// mapped all the same; a file with only one of its ids mapped is not either.
-// Those are written into; a file of mapped ids is renamed over.
+// A rootless container's map: its root has CAP_FOWNER only over files
+// whose owner and group it maps. With the common map (0 100000 65536) an
+// unmapped owner shows as the overflow id 65534, which lies inside the
+// mapped range, and is not mapped all the same; a file with only one of its
+// ids mapped is not either. With a map of several lines, an id is mapped by
+// any of them: the second's range counts as the first's. Those files are
+// written into; a file of mapped ids is renamed over.
 TEST(KTZOutputTargetTest, ARootlessContainerWritesIntoFilesWhoseIdsItDoesNotMap) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can write a namespace's map of many ids";
     }
     const uid_t base = 100000;
     const uid_t mappedId = base + 1234;
+    const uid_t second = 200000;
+    const uid_t secondId = second + 7;
     const uid_t unmapped = 4321;
-    QUORVEL_SKIP_WITHOUT_IDS({base, mappedId, unmapped}, {base, mappedId, unmapped});
-    const std::vector<Theirs> files = {{"unmapped.bin", unmapped, unmapped, false},
-                                       {"uid-mapped.bin", mappedId, unmapped, false},
-                                       {"gid-mapped.bin", unmapped, mappedId, false},
-                                       {"mapped.bin", mappedId, mappedId, true}};
-    ScratchDir dir;
-    // Of an unmapped user, and of the group of the container's root.
-    const std::string sticky = StickyDirectoryOf(dir, unmapped, base, files);
-    ASSERT_FALSE(sticky.empty());
-    const std::vector<ino_t> inodes = InodesOf(sticky, files);
-    const int status = RunInUserNamespace(base, "0 100000 65536", [&] {
-        // The trap: the overflow id shown is inside the map's range.
-        if (::geteuid() != 0 || StatusOf(sticky + "/unmapped.bin").st_uid != 65534) return 50;
-        return WriteEach(sticky, files);
-    });
-    if (status == 100) {
-        GTEST_SKIP() << "no user namespace of a written map here";
+    QUORVEL_SKIP_WITHOUT_IDS({base, mappedId, secondId, unmapped},
+                             {base, mappedId, secondId, unmapped});
+    struct Case {
+        const char* map;
+        std::vector<Theirs> files;
+    };
+    const Case cases[] = {
+        {"0 100000 65536",
+         {{"unmapped.bin", unmapped, unmapped, false},
+          {"uid-mapped.bin", mappedId, unmapped, false},
+          {"gid-mapped.bin", unmapped, mappedId, false},
+          {"mapped.bin", mappedId, mappedId, true}}},
+        {"0 100000 2000\n2000 200000 1000\n",
+         {{"first.bin", mappedId, mappedId, true},
+          {"second.bin", secondId, secondId, true},
+          {"both.bin", mappedId, secondId, true},
+          {"unmapped.bin", unmapped, secondId, false}}},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        // Of an unmapped user, and of the group of the container's root.
+        const std::string sticky = StickyDirectoryOf(dir, unmapped, base, c.files);
+        ASSERT_FALSE(sticky.empty());
+        const std::vector<ino_t> inodes = InodesOf(sticky, c.files);
+        const int status = RunInUserNamespace(base, c.map, [&] {
+            // The trap: the overflow id shown is inside the map's range.
+            const struct stat status = StatusOf(sticky + "/unmapped.bin");
+            if (::geteuid() != 0 || status.st_uid != 65534) return 50;
+            return WriteEach(sticky, c.files);
+        });
+        if (status == 100) {
+            GTEST_SKIP() << "no user namespace of a written map here";
+        }
+        EXPECT_EQ(status, 0) << c.map;
+        ExpectWrittenAsTheKernelAllows(sticky, c.files, inodes);
     }
-    EXPECT_EQ(status, 0);
-    ExpectWrittenAsTheKernelAllows(sticky, files, inodes);
 }
 
 }  // namespace
