@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,18 +18,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KTZOBinFile.h"
 #include "KTZWorkFile.h"
+#include "support/DescriptorLimit.h"
 #include "support/FileSizeLimit.h"
 #include "support/OrdinaryUser.h"
 #include "support/OutputChecks.h"
@@ -148,71 +156,108 @@ class WrittenIntoTest : public testing::Test {
 // A space reservation the system cannot make (a filter's ENOSYS or EPERM, a
 // file system's EINVAL or EOPNOTSUPP) is no failure: the output is written
 // into its file all the same, cut to its length; one interrupted (EINTR) is
-// made again. Only a lack of room or quota, a file too large or a failing
-// disk fails the outputs, which keep exactly their earlier content.
+// made again, eight times in all, then the write goes on unreserved. Only a
+// lack of room or quota, a file too large or a failing disk, at once or
+// after an interruption, fails the output, and stops the later writes into
+// files of its file system: the second output, whose reservation would be
+// made, fails for the same reason, and both keep exactly their earlier
+// content.
 TEST_F(WrittenIntoTest, ASpaceReservationFailsOnlyForWantOfRoomOrAFailingDisk) {
     struct Case {
-        int error;
-        bool once;  // EINTR at the first reservation only (strace), else every one fails
+        int error;                // of the first output's reservations (a filter); 0: none
+        const char* interrupted;  // strace's "when" of EINTR, "" every time; null: none
         bool written;
+        int reservations;  // of both outputs, counted where not 0
     };
     const std::string a = dir.File("a.bin");
     const std::string b = dir.File("b.bin");
     const std::vector<Output> outputs{{a, longer}, {b, shorter}};
+    const std::string log = std::filesystem::canonical(dir.Path()).string() + ".trace";
     for (const Case& c :
-         {Case{ENOSYS, false, true}, Case{EPERM, false, true}, Case{EINVAL, false, true},
-          Case{EOPNOTSUPP, false, true}, Case{ENOSPC, false, false}, Case{EDQUOT, false, false},
-          Case{EFBIG, false, false}, Case{EIO, false, false}, Case{EINTR, true, true}}) {
-        const std::string what = std::strerror(c.error);
+         {Case{ENOSYS, nullptr, true, 0}, Case{EPERM, nullptr, true, 0},
+          Case{EINVAL, nullptr, true, 0}, Case{EOPNOTSUPP, nullptr, true, 0},
+          Case{ENOSPC, nullptr, false, 0}, Case{EDQUOT, nullptr, false, 0},
+          Case{EFBIG, nullptr, false, 0}, Case{EIO, nullptr, false, 0},
+          Case{0, "1", true, 0}, Case{0, "", true, 2 * 8}, Case{ENOSPC, "1", false, 0}}) {
+        const std::string what = std::string(c.error != 0 ? std::strerror(c.error) : "none") +
+                                 (c.interrupted != nullptr
+                                      ? std::string(", interrupted at ") + c.interrupted
+                                      : "");
         dir.Write("a.bin", earlier);
         dir.Write("b.bin", earlier);
         const std::vector<Expected> expected =
             c.written ? std::vector<Expected>{} : std::vector<Expected>{{a, c.error}, {b, c.error}};
+        // Only the first output's reservations, of its length, fail.
+        const auto filter = [&c, this] {
+            return c.error == 0 ||
+                   FailSyscallWhenArgument(SYS_fallocate, 3, longer.size(), c.error);
+        };
         int status = 0;
-        if (c.once) {
+        if (c.interrupted != nullptr) {
             if (!CanTrace()) {
                 GTEST_SKIP() << kNoStrace;
             }
+            const std::string when =
+                *c.interrupted != '\0' ? std::string(":when=") + c.interrupted : "";
             status = ExitCode(RunTraced(
-                {"-e", "trace=fallocate", "-e", "inject=fallocate:error=EINTR:when=1"},
-                [] { return true; }, [&] { return CommitBatch(outputs, expected); }));
+                {"-e", "trace=fallocate", "-e", "inject=fallocate:error=EINTR" + when}, filter,
+                [&] { return CommitBatch(outputs, expected); }, log));
         } else {
-            status = RunInChild([&c] { return FailSyscalls({SYS_fallocate}, c.error); },
-                                [&] { return CommitBatch(outputs, expected); });
-            if (Refused(status)) {
-                GTEST_SKIP() << "the kernel refuses a system call filter here";
-            }
+            status = RunInChild(filter, [&] { return CommitBatch(outputs, expected); });
+        }
+        if (Refused(status)) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
         }
         EXPECT_EQ(status, 0) << what;
         EXPECT_TRUE(dir.Read("a.bin") == (c.written ? longer : earlier)) << what;
         EXPECT_TRUE(dir.Read("b.bin") == (c.written ? shorter : earlier)) << what;
         EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"a.bin", "b.bin"})) << what;
+        if (c.reservations != 0) {
+            std::ifstream trace(log);
+            int reservations = 0;
+            for (std::string line; std::getline(trace, line);) {
+                reservations += line.rfind("fallocate(", 0) == 0 ? 1 : 0;
+            }
+            EXPECT_EQ(reservations, c.reservations) << what;
+        }
+        std::remove(log.c_str());
     }
 }
 
 // Under a file-size limit below an output's new size (a batch scheduler's),
 // with SIGXFSZ ignored or as it is by default: the output keeps exactly its
 // earlier content and fails "File too large", no signal ends the process,
-// and a later output that fits the limit is written.
+// and a later output that fits the limit is written. Outputs of the limit's
+// size and one byte less are written, one byte more is refused before its
+// first byte changes.
 TEST_F(WrittenIntoTest, AFileSizeLimitLeavesAWriteIntoAFileUnbegun) {
+    const std::size_t kLimit = 25000;
     const std::string big = dir.File("big.bin");
     const std::string fits = dir.File("fits.bin");
     const std::string alone = dir.File("alone.bin");
+    const std::string over = dir.File("over.bin");
+    const std::string at = dir.File("at.bin");
+    const std::string under = dir.File("under.bin");
+    const std::vector<Output> edges{{over, Content(kLimit + 1, 'o')},
+                                    {at, Content(kLimit, 'a')},
+                                    {under, Content(kLimit - 1, 'u')}};
     for (const bool ignored : {true, false}) {
-        for (const std::string& path : {big, fits, alone}) {
+        for (const std::string& path : {big, fits, alone, over, at, under}) {
             std::ofstream(path, std::ios::binary) << earlier;
         }
         const int status = RunInChild(
             [] { return true; },
             [&] {
-                const ScopedFileSizeLimit limit(25000);
+                const ScopedFileSizeLimit limit(kLimit);
                 if (!ignored) {
                     std::signal(SIGXFSZ, SIG_DFL);
                 }
                 // As the program does at start-up.
                 KTZWorkFile::InstallSignalHandlers();
-                const int committed = CommitBatch({{big, longer}, {fits, shorter}}, {{big, EFBIG}});
+                int committed = CommitBatch({{big, longer}, {fits, shorter}}, {{big, EFBIG}});
                 if (committed != 0) return committed;
+                committed = CommitBatch(edges, {{over, EFBIG}});
+                if (committed != 0) return 10 + committed;
                 // An output of its own batch tells it at its close.
                 KTZOBinFile out(alone);
                 if (!out.Open() ||
@@ -226,6 +271,9 @@ TEST_F(WrittenIntoTest, AFileSizeLimitLeavesAWriteIntoAFileUnbegun) {
             << ReadFile(big).size() << " bytes, ignored " << ignored;
         EXPECT_TRUE(ReadFile(fits) == shorter) << ignored;
         EXPECT_TRUE(ReadFile(alone) == earlier) << ignored;
+        EXPECT_TRUE(ReadFile(over) == earlier) << ReadFile(over).size() << " bytes";
+        EXPECT_TRUE(ReadFile(at) == edges[1].content) << ReadFile(at).size() << " bytes";
+        EXPECT_TRUE(ReadFile(under) == edges[2].content) << ReadFile(under).size() << " bytes";
     }
 }
 
@@ -311,6 +359,181 @@ TEST_F(WrittenIntoTest, AFailingDiskStopsTheLaterWritesIntoFilesThere) {
             EXPECT_TRUE(dir.Read("a.bin") == earlier) << what << ": " << dir.Read("a.bin").size();
         }
         EXPECT_TRUE(dir.Read("b.bin") == earlier) << what;
+    }
+}
+
+// A file to be written into is known at the commit by the device and inode
+// found when its output was opened, as a regular file: one removed since
+// fails the output ("replaced or removed since the run opened it") and is
+// not made anew; one replaced by another file or a link fails it too, and
+// the other file, the link and the file it leads to stay as they are. A new
+// output is made at the commit, but not through a pipe put at its name,
+// whose reader gets nothing.
+TEST_F(WrittenIntoTest, AFileReplacedOrRemovedSinceItsOutputOpenedIsNotWritten) {
+    enum class Change { kNone, kRemoved, kReplaced, kLink, kPipe };
+    struct Case {
+        const char* what;
+        bool found;  // a file there when the output opened
+        Change change;
+    };
+    const Case cases[] = {
+        {"removed", true, Change::kRemoved},
+        {"replaced by another file", true, Change::kReplaced},
+        {"replaced by a link", true, Change::kLink},
+        {"new", false, Change::kNone},
+        {"new, a pipe with a reader put there", false, Change::kPipe},
+    };
+    const ScratchDir other;
+    const std::string elsewhere = other.Write("elsewhere.bin", earlier);
+    const std::string stranger = Content(7000, 'x');
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.what).substr(0, std::string(c.what).find(' '));
+        const std::string path = dir.File(name + std::to_string(&c - cases) + ".bin");
+        if (c.found) {
+            std::ofstream(path, std::ios::binary) << earlier;
+        }
+        KTZOutputBatch batch;
+        ASSERT_TRUE(WriteIntoBatch(batch, path, longer)) << c.what;
+        // Another program changes the directory, which it may while not append-only.
+        ASSERT_TRUE(SetInodeFlag(dir.Path().string(), FS_APPEND_FL, false));
+        int reader = -1;
+        switch (c.change) {
+        case Change::kRemoved:
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+            break;
+        case Change::kReplaced:
+            std::ofstream(path + ".other", std::ios::binary) << stranger;
+            ASSERT_EQ(::rename((path + ".other").c_str(), path.c_str()), 0);
+            break;
+        case Change::kLink:
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+            ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
+            break;
+        case Change::kPipe:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(reader, 0);
+            break;
+        case Change::kNone:
+            break;
+        }
+        ASSERT_TRUE(SetInodeFlag(dir.Path().string(), FS_APPEND_FL, true));
+        const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+        const bool written = c.change == Change::kNone;
+        ASSERT_EQ(failures.size(), written ? 0u : 1u) << c.what;
+        if (!written) {
+            EXPECT_EQ(failures[0].kind, KTZOutputBatch::kNotWritten) << c.what;
+            EXPECT_EQ(failures[0].Text(), path + ": replaced or removed since the run opened it")
+                << c.what;
+        }
+        struct stat entry = {};
+        const bool there = ::lstat(path.c_str(), &entry) == 0;
+        EXPECT_EQ(there, c.change != Change::kRemoved) << c.what;
+        switch (c.change) {
+        case Change::kNone:
+            EXPECT_TRUE(ReadFile(path) == longer) << c.what;
+            break;
+        case Change::kReplaced:
+            EXPECT_TRUE(ReadFile(path) == stranger) << c.what;
+            break;
+        case Change::kLink:
+            EXPECT_TRUE(S_ISLNK(entry.st_mode)) << c.what;
+            EXPECT_TRUE(ReadFile(elsewhere) == earlier) << c.what;
+            break;
+        case Change::kPipe: {
+            char byte;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << c.what;
+            ::close(reader);
+            break;
+        }
+        case Change::kRemoved:
+            break;
+        }
+    }
+    EXPECT_EQ(WorkFiles(dir.Path()), std::vector<std::string>{});
+}
+
+// Two runs that write one file: a write into a file holds its lock (flock)
+// from before its first byte to after its cut. Another writer holding the
+// lock keeps the commit from beginning; one that takes it while the commit
+// goes on finds the earlier content or the new, whole.
+TEST_F(WrittenIntoTest, AWriteIntoAFileHoldsItsLockFromFirstByteToCut) {
+    const std::string path = dir.File("locked.bin");
+    const std::string before = Content(4 << 20, 'e');
+    const std::string after = Content(1 << 20, 'n');
+    std::ofstream(path, std::ios::binary) << before;
+    const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(CommitBatch({{path, after}}, {}));
+    }
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the commit did not wait for the lock";
+    EXPECT_TRUE(ReadFile(path) == before);
+    ASSERT_EQ(::flock(held, LOCK_UN), 0);
+    int looks = 0;
+    int torn = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && ::flock(held, LOCK_EX) == 0) {
+        const std::string now = ReadFile(path);
+        ::flock(held, LOCK_UN);
+        ++looks;
+        torn += now == before || now == after ? 0 : 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::close(held);
+    EXPECT_EQ(ended, child);
+    EXPECT_EQ(torn, 0) << looks << " looks";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(ReadFile(path) == after);
+}
+
+// A failed flush of a file system's journal (for a failing disk), made
+// through a new unnamed file of the directory or, where the file system
+// makes none, through its last work file opened again, keeps the work files
+// from their places, the directory named, and stops the later writes into
+// files of that file system: the file written into keeps its earlier
+// content, failing for the same reason.
+TEST_F(WrittenIntoTest, AFailedFlushOfAFileSystemStopsTheWritesIntoItsFiles) {
+    if (!CanTrace()) {
+        GTEST_SKIP() << kNoStrace;
+    }
+    const ScratchDir renamedDir;
+    struct stat one = {};
+    struct stat two = {};
+    ASSERT_EQ(::stat(renamedDir.Path().c_str(), &one), 0);
+    ASSERT_EQ(::stat(dir.Path().c_str(), &two), 0);
+    if (one.st_dev != two.st_dev) {
+        GTEST_SKIP() << "the scratch directories are on two file systems";
+    }
+    const std::string renamed = renamedDir.File("renamed.bin");
+    const std::string into = dir.File("into.bin");
+    const std::string shown = std::filesystem::canonical(renamedDir.Path()).string();
+    for (const bool unnamed : {true, false}) {
+        renamedDir.Write("renamed.bin", earlier);
+        dir.Write("into.bin", earlier);
+        // The commit's first fsync is the file system's flush.
+        const TracedRun run = RunTraced(
+            {"-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=1"},
+            [unnamed] {
+                return unnamed || FailSyscallWhenArgumentHas(SYS_openat, 2,
+                                                             O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP);
+            },
+            [&] {
+                return CommitBatch({{renamed, longer}, {into, shorter}},
+                                   {{shown, EIO}, {into, EIO}});
+            });
+        if (Refused(ExitCode(run))) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
+        EXPECT_EQ(ExitCode(run), 0) << (unnamed ? "unnamed file" : "work file");
+        EXPECT_TRUE(ReadFile(renamed) == earlier) << unnamed;
+        EXPECT_TRUE(ReadFile(into) == earlier) << unnamed;
+        EXPECT_EQ(WorkFiles(renamedDir.Path()), std::vector<std::string>{}) << unnamed;
     }
 }
 
@@ -438,6 +661,81 @@ TEST_F(CommitUnderSignalTest, EndingSignalsEndItLeavingNoWorkFile) {
     }
 }
 
+// The ending signals' list of work files after some left it: five outputs
+// open at once, the middle one failed at its close (its work file removed
+// while newer and older ones are listed), the fourth's work file replaced
+// by another program's file, then SIGTERM at the commit's flush, at its
+// second rename (the oldest renamed) or at its third. The handler removes
+// every work file still there and nothing else: the other program's file
+// stays, each output holds its earlier content or its new.
+TEST(KTZOutputBatchTest, AnEndingSignalRemovesTheWorkFilesLeftAndNothingElse) {
+    if (!CanTrace()) {
+        GTEST_SKIP() << kNoStrace;
+    }
+    struct Case {
+        const char* calls;
+        int when;
+        int renamed;  // the oldest outputs renamed before the signal
+    };
+    const int kOutputs = 5;
+    const int kFailed = 2;
+    const int kReplaced = 3;
+    for (const Case& c : {Case{"fsync", 1, 0}, Case{"/^rename", 2, 1}, Case{"/^rename", 3, 2}}) {
+        const std::string what = std::string(c.calls) + " " + std::to_string(c.when);
+        ScratchDir dir;
+        std::vector<std::string> paths;
+        for (int i = 0; i < kOutputs; ++i) {
+            paths.push_back(dir.Write("o" + std::to_string(i) + ".bin", "earlier\n"));
+        }
+        const TracedRun run = RunTraced(
+            {"-e", std::string("trace=") + c.calls, "-e",
+             std::string("inject=") + c.calls + ":signal=SIGTERM:when=" + std::to_string(c.when)},
+            [] {
+                std::signal(SIGTERM, SIG_DFL);
+                KTZWorkFile::InstallSignalHandlers();
+                return true;
+            },
+            [&] {
+                KTZOutputBatch batch;
+                std::vector<std::unique_ptr<KTZOBinFile>> outs;
+                std::vector<std::string> work;
+                for (const std::string& path : paths) {
+                    const std::vector<std::string> before = WorkFiles(dir.Path());
+                    outs.emplace_back(new KTZOBinFile(path));
+                    outs.back()->JoinBatch(batch);
+                    if (!outs.back()->Open() || !outs.back()->Write("new\n", 4)) return 1;
+                    for (const std::string& name : WorkFiles(dir.Path())) {
+                        if (std::find(before.begin(), before.end(), name) == before.end()) {
+                            work.push_back(dir.File(name));
+                        }
+                    }
+                }
+                // A seek before the start fails the middle output's stream.
+                if (work.size() != paths.size() || outs[kFailed]->Seek(-10, std::ios_base::beg))
+                    return 2;
+                for (int i = 0; i < kOutputs; ++i) {
+                    if (outs[i]->Close() != (i != kFailed)) return 3;
+                }
+                const std::string stranger = dir.Write("stranger", "stranger\n");
+                if (::rename(stranger.c_str(), work[kReplaced].c_str()) != 0) return 4;
+                batch.Commit();
+                return 5;
+            });
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM)
+            << what << ": status " << run.status;
+        const std::vector<std::string> left = WorkFiles(dir.Path());
+        ASSERT_EQ(left.size(), 1u) << what;
+        EXPECT_EQ(dir.Read(left[0]), "stranger\n") << what;
+        EXPECT_EQ(Entries(dir.Path()).size(), paths.size() + 1) << what;
+        for (int i = 0; i < kOutputs; ++i) {
+            const std::string now = ReadFile(paths[i]);
+            EXPECT_TRUE(now == "earlier\n" || (now == "new\n" && i != kFailed && i != kReplaced))
+                << what << " " << paths[i];
+            EXPECT_TRUE(i >= c.renamed || now == "new\n") << what << " " << paths[i];
+        }
+    }
+}
+
 // SIGTERM that comes as a work file is made (at its open with O_EXCL) ends
 // the process leaving no work file, for a replaced file and a new one: the
 // file is made and registered for removal before the signal is taken.
@@ -502,8 +800,8 @@ TEST_F(WrittenIntoTest, AnEmptyOutputWrittenIntoAFileEmptiesIt) {
 
 // A link put in the place of a file to be written into (another user's, in
 // a sticky directory) after its close is not followed at the commit: the
-// file the link leads to keeps its content, and the output fails or goes to
-// a regular file of its own.
+// file the link leads to keeps its content, the link stays, and the output
+// fails, its file replaced since the run opened it.
 TEST(KTZOutputBatchTest, ALinkPutInTheFilesPlaceBeforeTheWriteIsNotFollowed) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make files of other users";
@@ -530,17 +828,17 @@ TEST(KTZOutputBatchTest, ALinkPutInTheFilesPlaceBeforeTheWriteIsNotFollowed) {
             ::symlink(elsewhere.c_str(), path.c_str()) != 0 || ::seteuid(1234) != 0)
             return 2;
         const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
-        if (failures.empty()) return 0;
-        return failures.size() == 1 && failures[0].path == path ? 10 : 3;
+        return failures.size() == 1 && failures[0].path == path &&
+                       failures[0].kind == KTZOutputBatch::kNotWritten &&
+                       failures[0].error == KTZOutputBatch::kFileChanged
+                   ? 0
+                   : 3;
     });
-    ASSERT_TRUE(status == 0 || status == 10) << status;
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(dir.Read("elsewhere.bin"), "elsewhere\n");
     struct stat entry = {};
     ASSERT_EQ(::lstat(path.c_str(), &entry), 0);
-    if (status == 0) {
-        EXPECT_TRUE(S_ISREG(entry.st_mode)) << std::oct << entry.st_mode;
-        EXPECT_EQ(dir.Read("shared/theirs.bin"), "new\n");
-    }
+    EXPECT_TRUE(S_ISLNK(entry.st_mode)) << std::oct << entry.st_mode;
 }
 
 // A directory whose file system flushes no directory (fsync gives EINVAL)
@@ -587,4 +885,239 @@ TEST(KTZOutputBatchTest, AFailedFlushNamesItsReason) {
     EXPECT_EQ(ExitCode(run), 0);
     EXPECT_EQ(dir.Read("out.bin"), "earlier\n");
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.bin"});
+}
+
+namespace {
+
+// How a directory of outputs is made unreachable between their close and
+// the commit.
+enum class Unreached { kMovedAndReplaced, kMoved, kRemoved, kUnsearchable, kNoDescriptors, kHidden };
+
+// Names of the work files, of a failure's list of those left (" name" each).
+std::vector<std::string> NamesLeft(const std::string& left) {
+    std::vector<std::string> names;
+    std::istringstream words(left);
+    for (std::string name; words >> name;) {
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// A directory that cannot be opened again at the commit (moved, with or
+// without another made at its path, removed, made unsearchable, no
+// descriptor left) fails its outputs as not reached, each named by the
+// directory's path and why; the first names the work files that could not
+// be removed, which stay there, and those reachable again are removed at
+// once. Its earlier files stay, nothing is made in a directory put at its
+// path, the outputs of another directory go in place, and no descriptor is
+// left open. Named absolutely, a directory is known by the kernel's path
+// of it.
+TEST(KTZOutputBatchTest, ADirectoryNotReachedAgainFailsItsOutputsAndNamesTheFilesLeft) {
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
+    struct Case {
+        const char* what;
+        Unreached how;
+        int error;
+        bool left;   // its work files left there
+        bool every;  // the other directory's outputs fail too
+    };
+    const Case cases[] = {
+        {"moved, another put there", Unreached::kMovedAndReplaced,
+         KTZOutputBatch::kDirectoryChanged, true, false},
+        {"moved", Unreached::kMoved, ENOENT, true, false},
+        {"removed", Unreached::kRemoved, ENOENT, true, false},
+        {"unsearchable", Unreached::kUnsearchable, EACCES, true, false},
+        {"no descriptor left", Unreached::kNoDescriptors, EMFILE, true, true},
+        {"hidden at its first open only", Unreached::kHidden, ENOENT, false, false},
+    };
+    for (const Case& c : cases) {
+        ScratchDir base;
+        const std::string root = std::filesystem::canonical(base.Path()).string();
+        const std::string parent = root + "/parent";
+        const std::string directory = parent + "/d";
+        const std::string moved = parent + "/moved";
+        const std::string other = root + "/e";
+        for (const std::string& made : {parent, directory, other}) {
+            ASSERT_EQ(::mkdir(made.c_str(), 0700), 0);
+        }
+        for (const std::string& made :
+             {root, parent, directory, other, base.Write("parent/d/x0", "earlier x0\n"),
+              base.Write("parent/d/x2", "earlier x2\n"), base.Write("e/y", "earlier y\n")}) {
+            ASSERT_TRUE(GiveToOrdinaryUser(made));
+        }
+        const std::vector<Output> outputs{{directory + "/x0", "new x0\n"},
+                                          {directory + "/x1", "new x1\n"},
+                                          {directory + "/x2", "new x2\n"},
+                                          {other + "/y", "new y\n"}};
+        const int status = RunAsOrdinaryUser([&] {
+            std::atomic<bool> committing(false);
+            std::atomic<int> opens(0);
+            // Hidden at the commit's first open of it, back at the next.
+            if (c.how == Unreached::kHidden && !BeforeEachOpen([&](const char* path) {
+                    if (committing && path == directory) {
+                        const int open = ++opens;
+                        if (open <= 2) {
+                            const std::string hidden = parent + "/hidden";
+                            ::rename((open == 1 ? directory : hidden).c_str(),
+                                     (open == 1 ? hidden : directory).c_str());
+                        }
+                    }
+                })) {
+                return 100;
+            }
+            const int lowest = LowestFreeDescriptor();
+            {
+                KTZOutputBatch batch;
+                if (!WriteIntoBatch(batch, outputs)) return 1;
+                const std::vector<std::string> work = WorkFiles(directory);
+                const std::vector<std::string> workThere = WorkFiles(other);
+                bool changed = true;
+                switch (c.how) {
+                case Unreached::kMovedAndReplaced:
+                    changed = ::rename(directory.c_str(), moved.c_str()) == 0 &&
+                              ::mkdir(directory.c_str(), 0700) == 0;
+                    break;
+                case Unreached::kMoved:
+                    changed = ::rename(directory.c_str(), moved.c_str()) == 0;
+                    break;
+                case Unreached::kRemoved:
+                    changed = std::filesystem::remove_all(directory) == 6;
+                    break;
+                case Unreached::kUnsearchable:
+                    changed = ::chmod(parent.c_str(), 0) == 0;
+                    break;
+                case Unreached::kNoDescriptors:
+                    changed = LimitOpenFiles(0);
+                    break;
+                case Unreached::kHidden:
+                    break;
+                }
+                if (work.size() != 3 || !changed) return 2;
+                committing = true;
+                const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+                const bool restored = ::chmod(parent.c_str(), 0700) == 0 && UnlimitOpenFiles();
+                bool told = failures.size() == (c.every ? 4u : 3u);
+                for (std::size_t i = 0; told && i < failures.size(); ++i) {
+                    told = failures[i].kind == KTZOutputBatch::kNotReached &&
+                           failures[i].error == c.error &&
+                           failures[i].path == (i < 3 ? directory : other) &&
+                           failures[i].Text().rfind(
+                               KTZOBinFile::FailureText(failures[i].path, c.error), 0) == 0;
+                }
+                for (const KTZOutputBatch::Failure& failure : failures) {
+                    if (!told) {
+                        std::fprintf(stderr, "kind %d: %s\n", static_cast<int>(failure.kind),
+                                     failure.Text().c_str());
+                    }
+                }
+                if (!told || !restored) return 3;
+                if (NamesLeft(failures[0].left) != (c.left ? work : std::vector<std::string>{}) ||
+                    (c.left && failures[0].left[0] != ' ') ||
+                    (c.every && NamesLeft(failures[3].left) != workThere)) {
+                    std::fprintf(stderr, "left:%s\n", failures[0].left.c_str());
+                    return 4;
+                }
+                // Those reachable again are gone at the commit.
+                if (c.how == Unreached::kHidden && !WorkFiles(directory).empty()) return 5;
+            }
+            return LowestFreeDescriptor() == lowest ? 0 : 6;
+        });
+        if (Refused(status)) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
+        EXPECT_EQ(status, 0) << c.what;
+        const bool wasMoved =
+            c.how == Unreached::kMovedAndReplaced || c.how == Unreached::kMoved;
+        const std::string now = wasMoved ? moved : directory;
+        if (c.how != Unreached::kRemoved) {
+            EXPECT_EQ(base.Read(now.substr(root.size() + 1) + "/x0"), "earlier x0\n") << c.what;
+            EXPECT_EQ(base.Read(now.substr(root.size() + 1) + "/x2"), "earlier x2\n") << c.what;
+            EXPECT_FALSE(std::filesystem::exists(now + "/x1")) << c.what;
+            EXPECT_EQ(WorkFiles(now).size(), c.left ? 3u : 0u) << c.what;
+        }
+        if (c.how == Unreached::kMovedAndReplaced) {
+            EXPECT_EQ(Entries(directory), std::vector<std::string>{}) << c.what;
+        }
+        EXPECT_EQ(base.Read("e/y"), c.every ? "earlier y\n" : "new y\n") << c.what;
+        EXPECT_EQ(WorkFiles(other).size(), c.every ? 1u : 0u) << c.what;
+    }
+}
+
+// A directory is opened again at the commit as a plain open of the output's
+// path would find it then: one named relatively, from the working
+// directory, which a move takes along (a new directory at its old path gets
+// nothing); one named absolutely, by the kernel's path of it. Outputs
+// through absolute and relative links, to files and through directories,
+// land where a plain open would, also where no /proc tells the kernel's
+// path (a chroot).
+TEST(KTZOutputBatchTest, OutputsLandWhereAPlainOpenWouldOnceTheWorkingDirectoryMoved) {
+    for (const bool proc : {true, false}) {
+        ScratchDir base;
+        const std::string outside = base.Path().string();
+        // The root as the run sees it.
+        const std::string root = proc ? outside : "";
+        ASSERT_EQ(::mkdir(base.File("real").c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(base.File("work").c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(base.File("work/sub").c_str(), 0755), 0);
+        base.Write("real/abs.bin", "earlier\n");
+        base.Write("work/a.bin", "earlier\n");
+        ASSERT_EQ(::symlink((root + "/real/abs.bin").c_str(), base.File("work/abs.lnk").c_str()), 0);
+        ASSERT_EQ(::symlink("../real/rel.bin", base.File("work/rel.lnk").c_str()), 0);
+        ASSERT_EQ(::symlink("real", base.File("dirlink").c_str()), 0);
+        const std::vector<std::string> named{"a.bin",   "sub/b.bin", "abs.lnk",
+                                             "rel.lnk", root + "/dirlink/through.bin",
+                                             "../dirlink/up.bin"};
+        const int status = RunInChild(
+            [&] {
+                if (proc) {
+                    return ::chdir((outside + "/work").c_str()) == 0;
+                }
+                // Root in a user namespace of the process's own ids where not root.
+                const std::string uid = std::to_string(::geteuid());
+                const std::string gid = std::to_string(::getegid());
+                return (::geteuid() == 0 ||
+                        (::unshare(CLONE_NEWUSER) == 0 &&
+                         WriteProcFile("/proc/self/setgroups", "deny") &&
+                         WriteProcFile("/proc/self/uid_map", "0 " + uid + " 1") &&
+                         WriteProcFile("/proc/self/gid_map", "0 " + gid + " 1"))) &&
+                       ::chroot(outside.c_str()) == 0 && ::chdir("/work") == 0;
+            },
+            [&] {
+                if ((::access("/proc/self/fd", F_OK) == 0) != proc) return 50;
+                KTZOutputBatch batch;
+                for (const std::string& path : named) {
+                    if (!WriteIntoBatch(batch, path, path + "\n")) return 1;
+                }
+                if (::rename((root + "/work").c_str(), (root + "/moved").c_str()) != 0 ||
+                    ::mkdir((root + "/work").c_str(), 0755) != 0)
+                    return 2;
+                const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+                for (const KTZOutputBatch::Failure& failure : failures) {
+                    std::fprintf(stderr, "kind %d: %s\n", static_cast<int>(failure.kind),
+                                 failure.Text().c_str());
+                }
+                return failures.empty() ? 0 : 3;
+            });
+        if (Refused(status)) {
+            GTEST_SKIP() << "no chroot or user namespace here";
+        }
+        const std::string what = proc ? "with /proc" : "without /proc";
+        EXPECT_EQ(status, 0) << what;
+        EXPECT_EQ(base.Read("moved/a.bin"), "a.bin\n") << what;
+        EXPECT_EQ(base.Read("moved/sub/b.bin"), "sub/b.bin\n") << what;
+        EXPECT_EQ(base.Read("real/abs.bin"), "abs.lnk\n") << what;
+        EXPECT_EQ(base.Read("real/rel.bin"), "rel.lnk\n") << what;
+        EXPECT_EQ(base.Read("real/through.bin"), named[4] + "\n") << what;
+        EXPECT_EQ(base.Read("real/up.bin"), named[5] + "\n") << what;
+        EXPECT_TRUE(std::filesystem::is_symlink(base.File("moved/abs.lnk"))) << what;
+        EXPECT_TRUE(std::filesystem::is_symlink(base.File("moved/rel.lnk"))) << what;
+        EXPECT_EQ(Entries(base.File("work")), std::vector<std::string>{}) << what;
+        for (const char* directory : {"real", "moved", "moved/sub"}) {
+            EXPECT_EQ(WorkFiles(base.File(directory)), std::vector<std::string>{})
+                << what << " " << directory;
+        }
+    }
 }
