@@ -556,6 +556,100 @@ TEST_F(OutputFilesTest, ADirectoryThatCannotBeFlushedIsOneLine) {
     EXPECT_EQ(dir.Read("events.bin"), dir.Read("leona.bin"));
 }
 
+// A directory of reports that cannot be opened again at the commit (no
+// descriptor left at its first open) keeps every report on it from its
+// place: one line names the directory and why, then each site has its own
+// line, and every earlier report stays byte for byte. The work files are
+// removed where they can be opened again after; where every later open
+// fails too, the line names them, and they are what is left.
+TEST_F(OutputFilesTest, ADirectoryNotReachedAgainIsOneLineNamingTheFilesLeft) {
+    if (!CanTrace()) {
+        GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
+    }
+    std::vector<std::string> reports;
+    for (const char* site : kTwoSitesInOrderWritten) {
+        for (const char* extension : kReportExtensions) {
+            reports.push_back(site + std::string(extension));
+        }
+    }
+    const auto putEarlierReports = [&] {
+        for (const std::string& report : reports) {
+            dir.Write(report, "earlier " + report + "\n");
+        }
+    };
+    dir.Write("sites.txt", kTwoSitesOfThreeReports);
+    dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
+    // The opens of the run, in order: the commit's first of the directory
+    // is the first of "." after the last work file is made.
+    const auto opens = [&] {
+        std::istringstream trace(dir.Read("trace.log"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(trace, line);) {
+            if (line.rfind("openat(", 0) == 0) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    };
+    const auto made = [](const std::string& line) {
+        return line.find("\".quorvel-") != std::string::npos &&
+               line.find("O_EXCL") != std::string::npos;
+    };
+    putEarlierReports();
+    ASSERT_EQ(RunProgram("/bin/sh", {"-c", Traced("-e trace=openat")}, dir.Path().string()).status,
+              0);
+    const std::vector<std::string> counted = opens();
+    std::size_t commit = counted.size();
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+        if (made(counted[i])) {
+            commit = counted.size();
+        } else if (commit == counted.size() &&
+                   counted[i].rfind("openat(AT_FDCWD, \".\", O_RDONLY", 0) == 0) {
+            commit = i;
+        }
+    }
+    ASSERT_LT(commit, counted.size()) << dir.Read("trace.log");
+    const std::string canonical = std::filesystem::canonical(dir.Path()).string();
+    const std::string line =
+        "ERROR: QVModuleEventPosWriter Can't open the position files' directory again, so its "
+        "position files keep their earlier content: " +
+        canonical + ": Too many open files";
+    for (const bool removable : {true, false}) {
+        putEarlierReports();
+        const std::string when = std::to_string(commit + 1) + (removable ? "" : "+");
+        const ProgramRun run = RunProgram(
+            "/bin/sh", {"-c", Traced("-e trace=openat -e inject=openat:error=EMFILE:when=" + when)},
+            dir.Path().string());
+        // The work files in the order made, which is the order named.
+        std::string named;
+        for (const std::string& open : opens()) {
+            if (made(open)) {
+                const std::size_t name = open.find(".quorvel-");
+                named += " " + open.substr(name, open.find('"', name) - name);
+            }
+        }
+        EXPECT_EQ(run.status, 2) << removable;
+        EXPECT_TRUE(EndsWith(run.output,
+                             "Start writing positions file. 2 records.\n**\n" + line +
+                                 (removable ? "" : "; its temporary files left there:" + named) +
+                                 "\n" + kSiteFailed + kSiteFailed))
+            << run.output;
+        for (const std::string& report : reports) {
+            EXPECT_EQ(dir.Read(report), "earlier " + report + "\n") << removable;
+        }
+        std::vector<std::string> left;
+        for (const std::string& name : WorkFiles(Entries())) {
+            left.push_back(" " + name);
+        }
+        EXPECT_EQ(left.size(), removable ? 0u : reports.size());
+        EXPECT_EQ(named.size(), reports.size() * std::string(" .quorvel-XXXXXX").size());
+        for (const std::string& name : left) {
+            EXPECT_NE(named.find(name), std::string::npos) << name;
+            std::filesystem::remove(dir.File(name.substr(1)));
+        }
+    }
+}
+
 // As a container's first process, which ignores the default action of a
 // signal, a SIGTERM ends the run before any output is begun (here while it
 // waits on a full standard output), as that action would elsewhere.
