@@ -198,14 +198,14 @@ bool KTZFile::CanCreate() {
 std::string KTZFile::FailureText() const { return FailureText(name, failure); }
 
 std::string KTZFile::FailureText(const std::string& path, int error) {
-    const char* reason = error == kNotRegularFile ? "not a regular file"
-                         : error == KTZOutputBatch::kWorkFileChanged
-                             ? "its temporary file changed before it was put in place"
-                         : error == KTZOutputBatch::kFileChanged
-                             ? "replaced or removed since the run opened it"
-                         : error == KTZOutputBatch::kDirectoryChanged ? "moved or replaced during the run"
-                         : error != 0                                 ? std::strerror(error)
-                                                                      : "unknown error";
+    const char* reason =
+        error == kNotRegularFile ? "not a regular file"
+        : error == KTZOutputBatch::kWorkFileChanged
+            ? "its temporary file changed before it was put in place"
+        : error == KTZOutputBatch::kFileChanged ? "replaced or removed since the run opened it"
+        : error == KTZOutputBatch::kDirectoryChanged ? "moved or replaced during the run"
+        : error != 0                                 ? std::strerror(error)
+                                                     : "unknown error";
     return path + ": " + reason;
 }
 

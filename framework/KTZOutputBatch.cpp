@@ -101,9 +101,10 @@ KTZOutputDirectory& KTZOutputBatch::Directory(int at, const std::string& path,
     // has moved, as a plain open of the name would; any other by the
     // kernel's path, absolute and within the limit of a path, or where there
     // is none (no /proc), the one resolved.
-    directories.emplace_back(new KTZOutputDirectory{
+    std::unique_ptr<KTZOutputDirectory> record(new KTZOutputDirectory{
         path[0] != '/' && path.size() < PATH_MAX ? path : kernel, kernel, status.st_dev,
         status.st_ino});
+    directories.push_back(std::move(record));
     return *directories.back();
 }
 

@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -26,19 +27,10 @@ const int kMaxLinks = 40;
 // Splits path into its directory part ("." when it has none) and base name.
 // A path ending in slashes names a directory: its last component is the base.
 void Split(const std::string& path, std::string& directory, std::string& base) {
-    const std::string::size_type last = path.find_last_not_of('/');
-    if (last != std::string::npos && last + 1 < path.size()) {
-        Split(path.substr(0, last + 1), directory, base);
-        return;
-    }
-    const std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        directory = ".";
-        base = path;
-        return;
-    }
-    directory = slash == 0 ? "/" : path.substr(0, slash);
-    base = path.substr(slash + 1);
+    const std::string named = path.substr(0, std::max<std::size_t>(path.find_last_not_of('/') + 1, 1));
+    const std::string::size_type slash = named.rfind('/');
+    directory = slash == std::string::npos ? "." : slash == 0 ? "/" : named.substr(0, slash);
+    base = slash == std::string::npos ? named : named.substr(slash + 1);
 }
 
 bool MayFollow(const struct stat& directory, const struct stat& entry) {
