@@ -934,6 +934,10 @@ TEST(KTZOutputBatchTest, ADirectoryNotReachedAgainFailsItsOutputsAndNamesTheFile
         {"hidden at its first open only", Unreached::kHidden, ENOENT, false, false},
     };
     for (const Case& c : cases) {
+        // The sanitizers' checks of memory fail without descriptors of their own.
+        if (c.how == Unreached::kNoDescriptors && kSanitizerDescriptors != 0) {
+            continue;
+        }
         ScratchDir base;
         const std::string root = std::filesystem::canonical(base.Path()).string();
         const std::string parent = root + "/parent";
