@@ -192,8 +192,12 @@ bool KTZWorkFile::Holds(int at, const char* entry) const {
 }
 
 int KTZWorkFile::OpenAgain(int at, const char* entry, bool changeTime) const {
+    // No link followed nor a pipe waited for; no one without privilege makes a device.
     KTZDescriptor again(::openat(at, entry, kOpenAgain));
     struct stat status;
+    if (!again.IsOpen() && (errno == ENOENT || errno == ELOOP || errno == ENXIO)) {
+        errno = KTZOutputBatch::kWorkFileChanged;
+    }
     if (!again.IsOpen() || ::fstat(again.Get(), &status) != 0) {
         return -1;
     }
@@ -343,8 +347,7 @@ bool KTZWorkFile::Finish(bool writesOk) {
 }
 
 bool KTZWorkFile::Seal(int at) {
-    // Nothing but the file made is opened: not a device or a pipe put there.
-    const KTZDescriptor again(Holds(at, name) ? OpenAgain(at, name, true) : -1);
+    const KTZDescriptor again(OpenAgain(at, name, true));
     if (!again.IsOpen()) {
         return false;
     }
@@ -444,7 +447,8 @@ bool KTZWorkFile::SetOwnerAndMode() {
     // The special bits now, after the last write, which would clear them
     // again; the permissions at the commit.
     const mode_t special = finalMode & ~kPermissionBits;
-    const bool modeSet = ::fchmod(fd, special | kWorkFilePermissions) == 0;
+    const bool modeSet = (made.st_mode & kModeBits) == (special | kWorkFilePermissions) ||
+                         ::fchmod(fd, special | kWorkFilePermissions) == 0;
     if (::fstat(fd, &made) != 0) {
         return false;
     }
