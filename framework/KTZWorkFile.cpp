@@ -184,7 +184,7 @@ bool KTZWorkFile::IsMade(const struct stat& status, bool changeTime) const {
 bool KTZWorkFile::Holds(int at, const char* entry) const {
     struct stat status;
     const bool found = ::fstatat(at, entry, &status, AT_SYMLINK_NOFOLLOW) == 0;
-    if (found ? IsMade(status, finished) : errno != ENOENT) {
+    if (found ? IsMade(status, changeTimeKnown) : errno != ENOENT) {
         return found;
     }
     errno = KTZOutputBatch::kWorkFileChanged;
@@ -339,7 +339,7 @@ bool KTZWorkFile::Finish(bool writesOk) {
     const int fd = disk->Descriptor();
     bool done = writesOk && disk->pubsync() == 0 && SetOwnerAndMode() &&
                 ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
-    finished = done;
+    changeTimeKnown = done;
     done = disk->Close() && done;
     disk.reset();
     replaced.Reset();
@@ -351,13 +351,12 @@ bool KTZWorkFile::Seal(int at) {
     if (!again.IsOpen()) {
         return false;
     }
-    {
-        // The handler knows the file by its new change time.
-        const SignalsHeld held;
-        if (::fchmod(again.Get(), finalMode) != 0 || ::fstat(again.Get(), &made) != 0) {
-            return false;
-        }
+    // Known by its device and inode alone until its new change time is.
+    changeTimeKnown = false;
+    if (::fchmod(again.Get(), finalMode) != 0 || ::fstat(again.Get(), &made) != 0) {
+        return false;
     }
+    changeTimeKnown = true;
     return ::sync_file_range(again.Get(), 0, 0,
                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                                  SYNC_FILE_RANGE_WAIT_AFTER) == 0;

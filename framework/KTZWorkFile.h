@@ -82,7 +82,7 @@ private:
     // Whether status is of the file made: its device, inode, type and, by
     // changeTime, its change time.
     bool IsMade(const struct stat& status, bool changeTime) const;
-    // Whether entry of at is the file made (its change time once finished);
+    // Whether entry of at is the file made (its change time once known);
     // else errno, kWorkFileChanged when it is another file or none.
     // Async-signal-safe.
     bool Holds(int at, const char* entry) const;
@@ -120,7 +120,8 @@ private:
     KTZWorkFile* volatile next = nullptr;
     KTZWorkFile* previous = nullptr;
     volatile bool listed = false;
-    volatile bool finished = false;
+    // Whether made holds the change time of the run's last change.
+    volatile bool changeTimeKnown = false;
     bool keptOwnerAndMode = true;
 };
 
