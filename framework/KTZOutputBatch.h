@@ -43,7 +43,8 @@ struct KTZOutputDirectory {
 class KTZOutputBatch {
 public:
     enum FailureKind {
-        kNotWritten,  // not on the disk, or not written into its file: the earlier file stays
+        kNotWritten,  // not on the disk, or not written into its file: the earlier file
+                      // stays, unless a failing disk stopped that write part way
         kNotRenamed,  // the rename failed: the earlier file stays
         kNotFlushed,  // its file system's flush (via directory path) failed: the earlier stays
         kNotReached,  // its directory (path) could not be opened again: the earlier stays
