@@ -700,9 +700,9 @@ TEST(KTZWorkFileTest, OutputWhoseContentCannotBeFlushedFails) {
 
 // A replaced file whose mode denies its owner both reading and writing
 // (written by the others' bit) gives that mode to its work file, which the
-// run's user then owns and cannot open again at the commit: its content is
-// brought to the disk at its close instead, and it is put in place all the
-// same, the run told that its owner could not be kept.
+// run's user then owns: the work file stays its owner's alone until the
+// commit opens it again and gives it that mode, and it is put in place all
+// the same, the run told that its owner could not be kept.
 TEST(KTZWorkFileTest, WorkFileItsOwnerMayNotOpenIsPutInPlace) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to give the file to another user";
