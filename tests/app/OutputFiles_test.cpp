@@ -297,7 +297,7 @@ TEST_F(OutputFilesTest, OneFailedFlushIsOneLineAndKeepsEveryEarlierOutput) {
     }
     dir.Write("sites.txt", kTwoSitesOfThreeReports);
     dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
-    // The first flush is the file system's, through the last work file.
+    // The first flush is the file system's, through a new unnamed file.
     const std::string failFirstFlush = Traced("-e trace=fsync -e inject=fsync:error=EIO:when=1");
     const std::string canonical = std::filesystem::canonical(dir.Path()).string();
     const ProgramRun run = RunProgram("/bin/sh", {"-c", failFirstFlush}, dir.Path().string());
