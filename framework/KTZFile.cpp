@@ -66,6 +66,7 @@ bool KTZFile::Open() {
         return false;
     }
     failure = 0;
+    left.clear();
     placed = false;
     if (WritesWhole(openMode)) {
         if (!OpenWhole()) {
@@ -111,7 +112,11 @@ bool KTZFile::OpenWhole() {
         if (!work) {
             return false;
         }
-        place = {work->Directory().device, work->Directory().inode, target.name};
+        // A file written into is one file under all its names; one renamed
+        // over is the name's own.
+        place = target.inPlace && target.kind == KTZOutputTarget::kRegular
+                    ? KTZFilePlace{target.status.st_dev, target.status.st_ino, ""}
+                    : KTZFilePlace{work->Directory().device, work->Directory().inode, target.name};
         placed = true;
         stream.rdbuf(work->Buffer());
         return true;
@@ -170,6 +175,9 @@ bool KTZFile::Close() {
     if (!ok && failure == 0) {
         failure = errno;
     }
+    if (work && !work->Remove()) {
+        left = " " + work->Directory().shown + "/" + work->Name();
+    }
     DropWorkFile();
     if (!ok) {
         stream.setstate(std::ios_base::failbit);
@@ -195,18 +203,19 @@ bool KTZFile::CanCreate() {
     return true;
 }
 
-std::string KTZFile::FailureText() const { return FailureText(name, failure); }
+std::string KTZFile::FailureText() const { return FailureText(name, failure, left); }
 
-std::string KTZFile::FailureText(const std::string& path, int error) {
+std::string KTZFile::FailureText(const std::string& path, int error, const std::string& left) {
     const char* reason =
         error == kNotRegularFile ? "not a regular file"
         : error == KTZOutputBatch::kWorkFileChanged
             ? "its temporary file changed before it was put in place"
         : error == KTZOutputBatch::kFileChanged ? "replaced or removed since the run opened it"
         : error == KTZOutputBatch::kDirectoryChanged ? "moved or replaced during the run"
+        : error == KTZOutputBatch::kLocked           ? "another process holds a lock on it"
         : error != 0                                 ? std::strerror(error)
                                                      : "unknown error";
-    return path + ": " + reason;
+    return path + ": " + reason + (left.empty() ? "" : "; its temporary files left there:" + left);
 }
 
 bool KTZFile::GetPlace(KTZFilePlace& out) const {

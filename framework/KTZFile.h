@@ -83,10 +83,12 @@ public:
     // file made and removed again); true for other modes.
     bool CanCreate();
 
-    // "<path>: <the system's reason>" of the last failed Open, write, CanCreate or Close.
+    // "<path>: <the system's reason>" of the last failed Open, write, CanCreate
+    // or Close, and its work file where it could not be removed.
     std::string FailureText() const;
-    // The same for any path and error number.
-    static std::string FailureText(const std::string& path, int error);
+    // The same for any path, error number and work files left (" <path>" each).
+    static std::string FailureText(const std::string& path, int error,
+                                   const std::string& left = "");
     // The place of an output written whole while open and once its Close put it
     // in place or handed it on; false through a device or descriptor, or failed.
     bool GetPlace(KTZFilePlace& place) const;
@@ -150,6 +152,8 @@ private:
     int tag = 0;
     bool keptOwnerAndMode = true;
     int failure = 0;
+    // The work file a failed Close could not remove, as FailureText's left.
+    std::string left;
     // The place of the work file while open, and after its Close.
     KTZFilePlace place;
     bool placed = false;

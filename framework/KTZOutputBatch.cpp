@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <set>
 
 #include "KTZDescriptor.h"
 #include "KTZFile.h"
@@ -39,22 +41,12 @@ private:
 
 namespace {
 
-// Commits the file system of the directory open as at to the disk: a new
-// unnamed file of it is flushed, which commits the journal (ext4, XFS) and
-// the disk's cache; where the file system makes none, file opened again is.
-bool FlushThrough(int at, const KTZWorkFile& file) {
-    const KTZDescriptor unnamed(::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    return unnamed.IsOpen() ? ::fsync(unnamed.Get()) == 0 || errno == EINVAL : file.Flush(at);
-}
-
-// Flushes the directory open as at, holding the renames of renamed; one
-// opened as a path only (writable, not readable) through its file system.
-// Some file systems flush no directory (EINVAL).
-bool FlushDirectory(int at, const KTZWorkFile& renamed) {
-    if (::fsync(at) == 0 || errno == EINVAL) {
-        return true;
-    }
-    return errno == EBADF && FlushThrough(at, renamed);
+// Flushes the directory open as at, holding renames; one opened as a path
+// only (writable, not readable) through its file system. Some file systems
+// flush no directory (EINVAL).
+bool FlushDirectory(int at) {
+    return ::fsync(at) == 0 || errno == EINVAL ||
+           (errno == EBADF && KTZWorkFile::FlushFileSystem(at));
 }
 
 }  // namespace
@@ -72,8 +64,7 @@ int KTZOutputDirectory::Open() const {
 }
 
 std::string KTZOutputBatch::Failure::Text() const {
-    return KTZFile::FailureText(path, error) +
-           (left.empty() ? "" : "; its temporary files left there:" + left);
+    return KTZFile::FailureText(path, error, left);
 }
 
 KTZOutputBatch::KTZOutputBatch() = default;
@@ -113,16 +104,16 @@ void KTZOutputBatch::Add(std::unique_ptr<KTZWorkFile> file, const std::string& p
 }
 
 void KTZOutputBatch::Fail(Pending& output, FailureKind kind, int error,
-                          const KTZOutputDirectory& directory) {
+                          const KTZOutputDirectory& flushed) {
     output.failure.kind = kind;
     output.failure.error = error;
     if (kind == kNotReached || kind == kNotFlushed) {
-        output.failure.path = directory.shown;
+        output.failure.path = (kind == kNotReached ? output.file->Directory() : flushed).shown;
     }
 }
 
-std::map<dev_t, const KTZWorkFile*> KTZOutputBatch::Seal(DirectoryAtHand& hand) {
-    std::map<dev_t, const KTZWorkFile*> last;
+std::map<dev_t, const KTZOutputDirectory*> KTZOutputBatch::Seal(DirectoryAtHand& hand) {
+    std::map<dev_t, const KTZOutputDirectory*> last;
     for (Pending& output : pending) {
         KTZWorkFile& file = *output.file;
         const int at = file.OnDisk() ? hand.Of(file.Directory()) : 0;
@@ -131,7 +122,7 @@ std::map<dev_t, const KTZWorkFile*> KTZOutputBatch::Seal(DirectoryAtHand& hand) 
         } else if (file.OnDisk() && !file.Seal(at)) {
             Fail(output, kNotWritten, errno, file.Directory());
         } else if (file.OnDisk()) {
-            last[file.Directory().device] = &file;
+            last[file.Directory().device] = &file.Directory();
         }
     }
     return last;
@@ -141,12 +132,12 @@ std::map<dev_t, const KTZWorkFile*> KTZOutputBatch::Seal(DirectoryAtHand& hand) 
 // files: another program's unwritten data is not waited for. One that fails
 // for a failing disk or a full one stops the writes into its files too.
 void KTZOutputBatch::FlushFileSystems(DirectoryAtHand& hand,
-                                      const std::map<dev_t, const KTZWorkFile*>& last,
+                                      const std::map<dev_t, const KTZOutputDirectory*>& last,
                                       std::map<dev_t, int>& stopped) {
     for (const auto& system : last) {
-        const KTZOutputDirectory& directory = system.second->Directory();
+        const KTZOutputDirectory& directory = *system.second;
         const int at = hand.Of(directory);
-        if (at >= 0 && FlushThrough(at, *system.second)) {
+        if (at >= 0 && KTZWorkFile::FlushFileSystem(at)) {
             continue;
         }
         const int error = errno;
@@ -168,7 +159,8 @@ void KTZOutputBatch::FlushFileSystems(DirectoryAtHand& hand,
 
 std::vector<KTZOutputBatch::Failure> KTZOutputBatch::PutInPlace(DirectoryAtHand& hand,
                                                                 std::map<dev_t, int>& stopped) {
-    std::map<const KTZOutputDirectory*, const KTZWorkFile*> renamedIn;
+    std::set<const KTZOutputDirectory*> renamedIn;
+    std::chrono::steady_clock::time_point lockDeadline;
     for (Pending& output : pending) {
         KTZWorkFile& file = *output.file;
         const int at = output.failure.error == 0 ? hand.Of(file.Directory()) : 0;
@@ -176,9 +168,9 @@ std::vector<KTZOutputBatch::Failure> KTZOutputBatch::PutInPlace(DirectoryAtHand&
         if (output.failure.error != 0) {
             continue;
         }
-        if (at >= 0 && file.PutInPlace(at, stopped, begun)) {
+        if (at >= 0 && file.PutInPlace(at, stopped, lockDeadline, begun)) {
             if (file.OnDisk()) {
-                renamedIn.emplace(&file.Directory(), &file);
+                renamedIn.insert(&file.Directory());
             }
             continue;
         }
@@ -190,11 +182,11 @@ std::vector<KTZOutputBatch::Failure> KTZOutputBatch::PutInPlace(DirectoryAtHand&
     }
     // The renames reach the disk; a directory not flushed holds them all the same.
     std::vector<Failure> failures;
-    for (const auto& directory : renamedIn) {
-        const int at = hand.Of(*directory.first);
-        if (at < 0 || !FlushDirectory(at, *directory.second)) {
+    for (const KTZOutputDirectory* directory : renamedIn) {
+        const int at = hand.Of(*directory);
+        if (at < 0 || !FlushDirectory(at)) {
             const int error = errno;
-            failures.push_back(Failure{kDirectory, directory.first->shown, -1, error, ""});
+            failures.push_back(Failure{kDirectory, directory->shown, -1, error, ""});
         }
     }
     return failures;
@@ -208,21 +200,25 @@ std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
         FlushFileSystems(hand, Seal(hand), stopped);
         directories = PutInPlace(hand, stopped);
     }
-    // The work files of a directory not reached again are removed where they
-    // can be now, its descriptor closed; the first failure there names those left.
+    // The work files of failed outputs are removed, no directory held open;
+    // those left are named, on the failure's line, which is the first of a
+    // directory told once.
     std::vector<Failure> failures;
-    std::map<const KTZOutputDirectory*, std::size_t> firstIn;
+    std::map<std::string, std::size_t> firstOf;
     for (Pending& output : pending) {
-        if (output.failure.error == 0) {
+        const Failure& failure = output.failure;
+        if (failure.error == 0) {
             continue;
         }
-        failures.push_back(output.failure);
-        if (output.failure.kind == kNotReached) {
-            const std::size_t first =
-                firstIn.emplace(&output.file->Directory(), failures.size() - 1).first->second;
-            if (!output.file->Remove()) {
-                failures[first].left += std::string(" ") + output.file->Name();
-            }
+        failures.push_back(failure);
+        const bool once = failure.kind == kNotReached || failure.kind == kNotFlushed;
+        Failure& told =
+            failures[once ? firstOf.emplace(failure.path, failures.size() - 1).first->second
+                          : failures.size() - 1];
+        const KTZOutputDirectory& holder = output.file->Directory();
+        if (!output.file->Remove()) {
+            told.left += " " + (holder.shown == told.path ? std::string() : holder.shown + "/") +
+                         output.file->Name();
         }
     }
     failures.insert(failures.end(), directories.begin(), directories.end());

@@ -55,10 +55,12 @@ public:
         kWorkFileChanged = -2,   // the work file's name holds another file, or none
         kFileChanged = -3,       // the file to write into is not the one the output opened
         kDirectoryChanged = -4,  // the directory's path leads to another one
+        kLocked = -5,            // another process held its lock on the file past the wait
     };
     // What Commit could not do: the output's path (a directory's for
     // kNotFlushed, kNotReached and kDirectory), its tag (Add), the reason,
-    // and for kNotReached the work files left in the directory.
+    // and the work files the run could not remove: " <name>" of each in the
+    // directory the path names, " <directory>/<name>" of any other.
     struct Failure {
         FailureKind kind;
         std::string path;
@@ -99,12 +101,16 @@ private:
     };
 
     // The commit's steps, one directory and one file open at a time.
-    std::map<dev_t, const KTZWorkFile*> Seal(DirectoryAtHand& hand);
-    void FlushFileSystems(DirectoryAtHand& hand, const std::map<dev_t, const KTZWorkFile*>& last,
+    // The directory of the last output sealed on each file system.
+    std::map<dev_t, const KTZOutputDirectory*> Seal(DirectoryAtHand& hand);
+    void FlushFileSystems(DirectoryAtHand& hand,
+                          const std::map<dev_t, const KTZOutputDirectory*>& last,
                           std::map<dev_t, int>& stopped);
     std::vector<Failure> PutInPlace(DirectoryAtHand& hand, std::map<dev_t, int>& stopped);
+    // The failure's path: for kNotReached the output's directory, for
+    // kNotFlushed the one flushed.
     static void Fail(Pending& output, FailureKind kind, int error,
-                     const KTZOutputDirectory& directory);
+                     const KTZOutputDirectory& flushed);
 
     std::vector<std::unique_ptr<KTZOutputDirectory>> directories;
     std::vector<Pending> pending;

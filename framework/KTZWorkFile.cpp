@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -14,7 +15,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -32,6 +35,12 @@ const int kRandomChars = 6;
 const int kCreateAttempts = 100;
 // A space reservation interrupted this often goes on unreserved.
 const int kReserveAttempts = 8;
+// Another program's lock on files written into is waited for this long in
+// all, over a commit, looked at this often.
+const std::chrono::seconds kLockWait(10);
+const std::chrono::milliseconds kLockPoll(10);
+// What tells a work file: a file made anew on its freed inode has a new birth time.
+const unsigned kIdentity = STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_INO | STATX_BTIME;
 
 const mode_t kPermissionBits = 0777;
 const mode_t kGroupBits = 0070;
@@ -80,6 +89,28 @@ private:
     sigset_t saved;
 };
 
+// The status of entry of at (flags as fstatat's) that tells a work file;
+// where statx is refused (a filter, an old kernel), fstatat's, without a
+// birth time. -1 (errno) when neither tells it. Async-signal-safe.
+int Identify(int at, const char* entry, int flags, struct statx& status) {
+    if (::statx(at, entry, flags, kIdentity, &status) == 0) {
+        return 0;
+    }
+    struct stat old;
+    if ((errno != ENOSYS && errno != EPERM) || ::fstatat(at, entry, &old, flags) != 0) {
+        return -1;
+    }
+    status = {};
+    status.stx_mask = STATX_BASIC_STATS;
+    status.stx_dev_major = major(old.st_dev);
+    status.stx_dev_minor = minor(old.st_dev);
+    status.stx_ino = old.st_ino;
+    status.stx_mode = static_cast<std::uint16_t>(old.st_mode);
+    status.stx_uid = old.st_uid;
+    status.stx_gid = old.st_gid;
+    return 0;
+}
+
 // Creates a new file of a free work-file name in directory, asking for
 // permissions; its descriptor and name, or -1 and an empty name.
 int CreateUnique(int directory, mode_t permissions, char (&name)[16]) {
@@ -107,21 +138,30 @@ int CreateUnique(int directory, mode_t permissions, char (&name)[16]) {
     return -1;
 }
 
+// A new file of directory at that no name holds: made by a free work-file
+// name and removed at once, no ending signal between; -1 (errno) when none
+// can be made.
+int CreateRemoved(int at, mode_t permissions) {
+    const SignalsHeld held;
+    char name[16];
+    const int made = CreateUnique(at, permissions, name);
+    if (made >= 0) {
+        ::unlinkat(at, name, 0);
+    }
+    return made;
+}
+
 // Finds the permission bits a plain open gives a new file in directory (the
-// umask, or its default access control list), once: a file made there and
-// removed at once. False (errno) when they cannot be found.
+// umask, or its default access control list), once, from a file made there.
+// False (errno) when they cannot be found.
 bool FindNewFileMode(KTZOutputDirectory& directory, int at) {
     if (directory.newFileModeKnown) {
         return true;
     }
-    char name[16];
-    const KTZDescriptor probe(CreateUnique(at, kNewFilePermissions, name));
+    const KTZDescriptor probe(CreateRemoved(at, kNewFilePermissions));
     struct stat status = {};
-    if (probe.IsOpen()) {
-        directory.newFileModeKnown = ::fstat(probe.Get(), &status) == 0;
-        directory.newFileMode = status.st_mode & kModeBits;
-        ::unlinkat(at, name, 0);
-    }
+    directory.newFileModeKnown = probe.IsOpen() && ::fstat(probe.Get(), &status) == 0;
+    directory.newFileMode = status.st_mode & kModeBits;
     return directory.newFileModeKnown;
 }
 
@@ -172,36 +212,60 @@ bool WriteInto(int out, const KTZMemoryBuffer& memory) {
            (::fsync(out) == 0 || errno == EINVAL);
 }
 
+// Takes an exclusive lock of the file open as out, that two runs writing it
+// leave it one run's whole content. Another holder is waited for until
+// deadline, set at the first wait: false (kLocked) past it. A file system
+// without locks is written unlocked, as a plain open writes it.
+bool Lock(int out, std::chrono::steady_clock::time_point& deadline) {
+    using Clock = std::chrono::steady_clock;
+    while (::flock(out, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+        const Clock::time_point now = Clock::now();
+        if (deadline == Clock::time_point()) {
+            deadline = now + kLockWait;
+        }
+        if (now >= deadline) {
+            errno = KTZOutputBatch::kLocked;
+            return false;
+        }
+        // An ending signal meanwhile ends the run at once.
+        const timespec poll = {0, std::chrono::nanoseconds(kLockPoll).count()};
+        ::nanosleep(&poll, nullptr);
+    }
+    return true;
+}
+
 }  // namespace
 
-bool KTZWorkFile::IsMade(const struct stat& status, bool changeTime) const {
-    return status.st_dev == made.st_dev && status.st_ino == made.st_ino &&
-           S_ISREG(status.st_mode) &&
-           (!changeTime || (status.st_ctim.tv_sec == made.st_ctim.tv_sec &&
-                            status.st_ctim.tv_nsec == made.st_ctim.tv_nsec));
+bool KTZWorkFile::IsMade(const struct statx& status) const {
+    const bool born = (made.stx_mask & STATX_BTIME) != 0;
+    return status.stx_dev_major == made.stx_dev_major &&
+           status.stx_dev_minor == made.stx_dev_minor && status.stx_ino == made.stx_ino &&
+           S_ISREG(status.stx_mode) && born == ((status.stx_mask & STATX_BTIME) != 0) &&
+           (!born || (status.stx_btime.tv_sec == made.stx_btime.tv_sec &&
+                      status.stx_btime.tv_nsec == made.stx_btime.tv_nsec));
 }
 
 bool KTZWorkFile::Holds(int at, const char* entry) const {
-    struct stat status;
-    const bool found = ::fstatat(at, entry, &status, AT_SYMLINK_NOFOLLOW) == 0;
-    if (found ? IsMade(status, changeTimeKnown) : errno != ENOENT) {
+    struct statx status;
+    const bool found = Identify(at, entry, AT_SYMLINK_NOFOLLOW, status) == 0;
+    if (found ? IsMade(status) : errno != ENOENT) {
         return found;
     }
     errno = KTZOutputBatch::kWorkFileChanged;
     return false;
 }
 
-int KTZWorkFile::OpenAgain(int at, const char* entry, bool changeTime) const {
+int KTZWorkFile::OpenAgain(int at, const char* entry) const {
     // No link followed nor a pipe waited for; no one without privilege makes a device.
     KTZDescriptor again(::openat(at, entry, kOpenAgain));
-    struct stat status;
+    struct statx status;
     if (!again.IsOpen() && (errno == ENOENT || errno == ELOOP || errno == ENXIO)) {
         errno = KTZOutputBatch::kWorkFileChanged;
     }
-    if (!again.IsOpen() || ::fstat(again.Get(), &status) != 0) {
+    if (!again.IsOpen() || Identify(again.Get(), "", AT_EMPTY_PATH, status) != 0) {
         return -1;
     }
-    if (!IsMade(status, changeTime)) {
+    if (!IsMade(status)) {
         errno = KTZOutputBatch::kWorkFileChanged;
         return -1;
     }
@@ -276,7 +340,8 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
     if (!made.IsOpen()) {
         return nullptr;
     }
-    if (::fstat(made.Get(), &file->made) != 0) {
+    if (Identify(made.Get(), "", AT_EMPTY_PATH, file->made) != 0) {
+        // Not known, so not removed as the run's own at its end: now.
         ::unlinkat(at, file->name, 0);
         return nullptr;
     }
@@ -311,10 +376,13 @@ void KTZWorkFile::Delist() {
     }
 }
 
+// Keeps errno: the cleanup of a failure leaves its reason.
 KTZWorkFile::~KTZWorkFile() {
+    const int failure = errno;
     disk.reset();
     Remove();
     Delist();
+    errno = failure;
 }
 
 bool KTZWorkFile::Remove() {
@@ -334,40 +402,38 @@ bool KTZWorkFile::Finish(bool writesOk) {
         replaced.Reset();
         return writesOk;
     }
-    // Its status after the run's last change tells it at the commit; the
-    // write-out starts at once, so that the commit waits little.
+    // The write-out starts at once, so that the commit waits little.
     const int fd = disk->Descriptor();
     bool done = writesOk && disk->pubsync() == 0 && SetOwnerAndMode() &&
                 ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
-    changeTimeKnown = done;
     done = disk->Close() && done;
     disk.reset();
     replaced.Reset();
     return done;
 }
 
+// The final mode now, so that no one else's change of it is put in place.
 bool KTZWorkFile::Seal(int at) {
-    const KTZDescriptor again(OpenAgain(at, name, true));
-    if (!again.IsOpen()) {
-        return false;
-    }
-    // Known by its device and inode alone until its new change time is.
-    changeTimeKnown = false;
-    if (::fchmod(again.Get(), finalMode) != 0 || ::fstat(again.Get(), &made) != 0) {
-        return false;
-    }
-    changeTimeKnown = true;
-    return ::sync_file_range(again.Get(), 0, 0,
+    const KTZDescriptor again(OpenAgain(at, name));
+    return again.IsOpen() && ::fchmod(again.Get(), finalMode) == 0 &&
+           ::sync_file_range(again.Get(), 0, 0,
                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                                  SYNC_FILE_RANGE_WAIT_AFTER) == 0;
 }
 
-bool KTZWorkFile::Flush(int at) const {
-    const KTZDescriptor again(OpenAgain(at, listed ? name : target.c_str(), false));
-    return again.IsOpen() && ::fsync(again.Get()) == 0;
+// A new unnamed file, flushed, commits the journal (ext4, XFS) and the
+// disk's cache; where the file system makes none, a file made and removed
+// at once serves, whatever the directory's and the outputs' modes.
+bool KTZWorkFile::FlushFileSystem(int at) {
+    KTZDescriptor unnamed(::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kWorkFilePermissions));
+    if (!unnamed.IsOpen()) {
+        unnamed.Reset(CreateRemoved(at, kWorkFilePermissions));
+    }
+    return unnamed.IsOpen() && (::fsync(unnamed.Get()) == 0 || errno == EINVAL);
 }
 
-bool KTZWorkFile::PutInPlace(int at, const std::map<dev_t, int>& stopped, dev_t& begun) {
+bool KTZWorkFile::PutInPlace(int at, const std::map<dev_t, int>& stopped,
+                             std::chrono::steady_clock::time_point& lockDeadline, dev_t& begun) {
     begun = 0;
     if (OnDisk()) {
         // A swap between this check and the rename is not seen.
@@ -405,8 +471,8 @@ bool KTZWorkFile::PutInPlace(int at, const std::map<dev_t, int>& stopped, dev_t&
     if (!WithinSizeLimit(memory.Size())) {
         return false;
     }
-    // One run's whole content: another run that writes the file waits for the cut.
-    while (::flock(out.Get(), LOCK_EX) != 0 && errno == EINTR) {
+    if (!Lock(out.Get(), lockDeadline)) {
+        return false;
     }
     const SignalsHeld held;
     begun = status.st_dev;
@@ -419,16 +485,16 @@ bool KTZWorkFile::SetOwnerAndMode() {
         finalMode = directory.newFileMode;
         // Where a umask took some of the owner's bits; a file system of fixed
         // modes keeps its own.
-        if ((made.st_mode & kModeBits) != kWorkFilePermissions) {
+        if ((made.stx_mode & kModeBits) != kWorkFilePermissions) {
             ::fchmod(fd, kWorkFilePermissions);
         }
-        return ::fstat(fd, &made) == 0;
+        return true;
     }
     // Where the owner cannot be given, the group still can be by a member.
-    const bool owner = made.st_uid == replacedStatus.st_uid ||
+    const bool owner = made.stx_uid == replacedStatus.st_uid ||
                        ::fchown(fd, replacedStatus.st_uid, replacedStatus.st_gid) == 0;
-    const bool group = (owner && made.st_uid != replacedStatus.st_uid) ||
-                       made.st_gid == replacedStatus.st_gid ||
+    const bool group = (owner && made.stx_uid != replacedStatus.st_uid) ||
+                       made.stx_gid == replacedStatus.st_gid ||
                        ::fchown(fd, static_cast<uid_t>(-1), replacedStatus.st_gid) == 0;
     // After the owner, whose change drops some attributes.
     bool attributes = true;
@@ -446,16 +512,16 @@ bool KTZWorkFile::SetOwnerAndMode() {
     // The special bits now, after the last write, which would clear them
     // again; the permissions at the commit.
     const mode_t special = finalMode & ~kPermissionBits;
-    const bool modeSet = (made.st_mode & kModeBits) == (special | kWorkFilePermissions) ||
+    const bool modeSet = (made.stx_mode & kModeBits) == (special | kWorkFilePermissions) ||
                          ::fchmod(fd, special | kWorkFilePermissions) == 0;
-    if (::fstat(fd, &made) != 0) {
+    struct stat now;
+    if (::fstat(fd, &now) != 0) {
         return false;
     }
     // A set-group-ID bit the process may not set is dropped without an error.
     keptOwnerAndMode = owner && group && attributes && flags && modeSet &&
-                       made.st_uid == replacedStatus.st_uid &&
-                       made.st_gid == replacedStatus.st_gid &&
-                       (made.st_mode & kModeBits & ~kPermissionBits) == (wanted & ~kPermissionBits);
+                       now.st_uid == replacedStatus.st_uid && now.st_gid == replacedStatus.st_gid &&
+                       (now.st_mode & kModeBits & ~kPermissionBits) == (wanted & ~kPermissionBits);
     return true;
 }
 

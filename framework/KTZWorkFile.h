@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <streambuf>
@@ -57,16 +58,19 @@ public:
     // content on the disk. Whether it did; errno, kWorkFileChanged for
     // another file or none at its name.
     bool Seal(int at);
-    // Commits the file's file system to the disk through the file, opened
-    // again by its name (its target's once renamed); errno when it failed.
-    bool Flush(int at) const;
     // Renames the sealed file over its target in at, or writes the content
     // in memory into the target and to the disk, no ending signal between,
     // unless stopped holds the file's device (begun: the device of a write
-    // that began, else 0). Whether it did; errno.
-    bool PutInPlace(int at, const std::map<dev_t, int>& stopped, dev_t& begun);
+    // that began, else 0). Another process's lock on the target is waited
+    // for until lockDeadline, set at the batch's first wait. Whether it did;
+    // errno, kLocked once the lock outlasts the deadline.
+    bool PutInPlace(int at, const std::map<dev_t, int>& stopped,
+                    std::chrono::steady_clock::time_point& lockDeadline, dev_t& begun);
     // Removes the file not put in place; false when it is left there.
     bool Remove();
+    // Commits the file system of the directory open as at to the disk
+    // through a new file no name holds; errno when it failed.
+    static bool FlushFileSystem(int at);
 
     // False when the file replaces one whose owner, group, special mode bits,
     // extended attributes (access control lists) or inode flags it could not take.
@@ -79,15 +83,15 @@ private:
     // Removes file from its directory, as long as its name holds it; whether
     // nothing of it is left. Async-signal-safe.
     static bool Erase(const KTZWorkFile& file);
-    // Whether status is of the file made: its device, inode, type and, by
-    // changeTime, its change time.
-    bool IsMade(const struct stat& status, bool changeTime) const;
-    // Whether entry of at is the file made (its change time once known);
-    // else errno, kWorkFileChanged when it is another file or none.
-    // Async-signal-safe.
+    // Whether status is of the file made: what a file made anew on its freed
+    // inode cannot share, its device, inode, type and, where the file system
+    // tells it, birth time. A changed mode, owner, time or attribute is none.
+    bool IsMade(const struct statx& status) const;
+    // Whether entry of at is the file made; else errno, kWorkFileChanged
+    // when it is another file or none. Async-signal-safe.
     bool Holds(int at, const char* entry) const;
     // The file made, opened again as entry of at; -1 (errno) when it is not.
-    int OpenAgain(int at, const char* entry, bool changeTime) const;
+    int OpenAgain(int at, const char* entry) const;
     // Into the handler's list, and out of it once renamed or removed.
     void Enlist();
     void Delist();
@@ -112,16 +116,14 @@ private:
     KTZDescriptor replaced;
     const struct stat replacedStatus;
     std::unique_ptr<KTZFdBuffer> disk;
-    // The file made, as of its last change by the run.
-    struct stat made = {};
+    // The file made, as it was made.
+    struct statx made = {};
     mode_t finalMode = 0;
     KTZMemoryBuffer memory;
     // The handler's list of the work files on disk.
     KTZWorkFile* volatile next = nullptr;
     KTZWorkFile* previous = nullptr;
     volatile bool listed = false;
-    // Whether made holds the change time of the run's last change.
-    volatile bool changeTimeKnown = false;
     bool keptOwnerAndMode = true;
 };
 

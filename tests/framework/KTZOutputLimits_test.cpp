@@ -204,71 +204,65 @@ TEST(KTZOutputLimitsTest, ABatchOfManyOutputsInOneDirectoryHoldsFewDescriptors) 
               0);
 }
 
-// A directory the run may write but not read (an ordinary user's own, of
-// mode 0333) cannot be flushed itself: its renames reach the disk through a
-// new unnamed file of it, whether or not its outputs could be opened again
-// (each made unreadable right before its open). Where no unnamed file can
-// be made in it (O_TMPFILE refused, as by network and user-space file
-// systems), they reach it through an output renamed there, opened again by
-// its name: the commit fails nothing. Only when that open fails too is
-// there the directory's failure, its outputs in place.
-TEST(KTZOutputLimitsTest, AWriteOnlyDirectoryIsFlushedThroughAnUnnamedFileElseAnOutput) {
+// The file system of a batch's outputs, and a directory's renames, reach
+// the disk through a new unnamed file, or where none can be made (O_TMPFILE
+// refused, as by network and user-space file systems) through a file made
+// and removed at once; never through an output, whose final mode may deny
+// its owner reading (a new file under umask 0777, a replaced one of mode
+// 0200). So the commit fails nothing and leaves no file, in a directory the
+// run may read and in one it may write but not read (an ordinary user's
+// own, of mode 0333), which cannot be flushed itself.
+TEST(KTZOutputLimitsTest, OutputsReachTheDiskWhateverTheirModes) {
     QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     struct Case {
+        mode_t directoryMode;
         bool unnamedRefused;
-        bool reopenRefused;
+        bool unreadable;  // the outputs' final modes deny their owner reading
     };
     const std::vector<std::string> names{"new.bin", "old.bin"};
-    for (const Case& c : {Case{false, true}, Case{true, false}, Case{true, true}}) {
-        const std::string what = std::string(c.unnamedRefused ? "no unnamed file" : "unnamed file") +
-                                 (c.reopenRefused ? ", outputs unreadable" : "");
+    for (const Case& c : {Case{0333, false, true}, Case{0333, true, false}, Case{0333, true, true},
+                          Case{0700, true, true}}) {
+        const std::string what = std::to_string(c.directoryMode) +
+                                 (c.unnamedRefused ? ", no unnamed file" : ", unnamed file") +
+                                 (c.unreadable ? ", outputs unreadable" : "");
         ScratchDir dir;
         const std::string directory = std::filesystem::canonical(dir.Path()).string();
         ASSERT_TRUE(GiveToOrdinaryUser(directory));
-        ASSERT_TRUE(GiveToOrdinaryUser(dir.Write("old.bin", "earlier\n")));
-        std::atomic<bool> committing(false);
+        const std::string old = dir.Write("old.bin", "earlier\n");
+        ASSERT_TRUE(GiveToOrdinaryUser(old));
+        ASSERT_EQ(::chmod(old.c_str(), c.unreadable ? 0200 : 0600), 0);
         const int status = RunAsOrdinaryUser([&] {
-            if (::chmod(directory.c_str(), 0333) != 0) return 1;
-            if (c.reopenRefused && !BeforeEachOpen([&](const char* path) {
-                    const std::string name = std::filesystem::path(path).filename().string();
-                    if (committing && (name == names[0] || name == names[1])) {
-                        ::chmod((directory + "/" + name).c_str(), 0);
-                    }
-                })) {
-                return 100;
-            }
+            if (::chmod(directory.c_str(), c.directoryMode) != 0) return 1;
             if (c.unnamedRefused &&
                 !FailSyscallWhenArgumentHas(SYS_openat, 2, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP)) {
                 return 100;
             }
+            ::umask(c.unreadable ? 0777 : 0022);
             KTZOutputBatch batch;
             for (const std::string& name : names) {
                 KTZOBinFile out(directory + "/" + name);
                 out.JoinBatch(batch);
                 if (!out.Open() || !out.Write("new\n", 4) || !out.Close()) return 2;
             }
-            committing = true;
             const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
             for (const KTZOutputBatch::Failure& failure : failures) {
                 std::fprintf(stderr, "kind %d: %s\n", static_cast<int>(failure.kind),
-                             KTZFile::FailureText(failure.path, failure.error).c_str());
+                             failure.Text().c_str());
             }
-            if (!c.unnamedRefused || !c.reopenRefused) return failures.empty() ? 0 : 3;
-            return failures.size() == 1 && failures[0].kind == KTZOutputBatch::kDirectory &&
-                           failures[0].path == directory
-                       ? 0
-                       : 4;
+            return failures.empty() ? 0 : 3;
         });
         ASSERT_EQ(::chmod(directory.c_str(), 0700), 0);
         if (status == 100) {
             GTEST_SKIP() << "the kernel refuses a system call filter here";
         }
         EXPECT_EQ(status, 0) << what;
-        for (const std::string& name : names) {
-            ASSERT_EQ(::chmod(dir.File(name).c_str(), 0600), 0) << name;
-            EXPECT_EQ(dir.Read(name), "new\n") << what << " " << name;
-        }
         EXPECT_EQ(Entries(dir.Path()), names) << what;
+        const mode_t modes[] = {c.unreadable ? 0000u : 0644u, c.unreadable ? 0200u : 0600u};
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(Permissions(dir.File(names[i])), modes[i]) << what << " " << names[i];
+            ASSERT_EQ(::chmod(dir.File(names[i]).c_str(), 0600), 0) << names[i];
+            EXPECT_EQ(dir.Read(names[i]), "new\n") << what << " " << names[i];
+        }
     }
 }
 

@@ -728,15 +728,10 @@ namespace {
 
 // What another program that may write the directory leaves at a work
 // file's name before the commit.
-enum class Stranger { kMadeAnew, kWrittenTo, kRenamedOver, kLink, kPipe, kDirectory, kNothing };
+enum class Stranger { kMadeAnew, kRenamedOver, kLink, kPipe, kDirectory, kNothing };
 
 // Puts stranger at path, the work file's (a link leads to elsewhere); false when it could not.
 bool PutStranger(Stranger stranger, const std::string& path, const std::string& elsewhere) {
-    if (stranger == Stranger::kWrittenTo) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
-        const bool written = fd >= 0 && ::write(fd, "x", 1) == 1;
-        return ::close(fd) == 0 && written;
-    }
     if (stranger == Stranger::kRenamedOver) {
         const std::string from = path + ".stranger";
         std::ofstream(from) << "stranger\n";
@@ -747,7 +742,7 @@ bool PutStranger(Stranger stranger, const std::string& path, const std::string& 
     }
     switch (stranger) {
     case Stranger::kMadeAnew: {
-        // The run's own content: only the inode's change time tells it apart.
+        // The run's own content: only the inode's birth time tells it apart.
         std::ofstream out(path);
         out << "new\n";
         out.close();
@@ -768,11 +763,11 @@ bool PutStranger(Stranger stranger, const std::string& path, const std::string& 
 
 // A work file changed at its name after its close (by another program that
 // may write the directory), or right after the commit checked it and
-// before its rename, is known by its device, inode, type and change time:
+// before its rename, is known by its device, inode, type and birth time:
 // its output fails, the earlier file stays, and what took the name is
 // neither renamed into place nor removed, not even once the batch goes.
 // ext4 gives a file made anew the inode number just freed, so that only its
-// change time tells it from the work file.
+// birth time tells it from the work file.
 TEST(KTZWorkFileTest, AWorkFileChangedBeforeTheCommitFailsItsOutputAndStays) {
     struct Case {
         const char* what;
@@ -783,7 +778,6 @@ TEST(KTZWorkFileTest, AWorkFileChangedBeforeTheCommitFailsItsOutputAndStays) {
     };
     const Case cases[] = {
         {"made anew", Stranger::kMadeAnew, false, S_IFREG, "new\n"},
-        {"written to", Stranger::kWrittenTo, false, S_IFREG, "new\nx"},
         {"another file renamed over it", Stranger::kRenamedOver, false, S_IFREG, "stranger\n"},
         {"a link", Stranger::kLink, false, S_IFLNK, nullptr},
         {"a pipe", Stranger::kPipe, false, S_IFIFO, nullptr},
