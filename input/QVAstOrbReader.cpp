@@ -90,21 +90,24 @@ int QVAstOrbReader::ReadRange(QVData* data, QVUpdateData* updates, std::int64_t 
     QVAstOrbData* asteroids = data->GetAstOrbData(static_cast<std::uint32_t>(wanted));
     Module->Info(M::kStart, std::to_string(records) + " records.\n", nullptr);
 
-    if (first - 1 < 0 || !SeekRecord(static_cast<int>(first - 1))) {
-        Module->Error(M::kSeekError, "", nullptr);
-        return M::kSeekError;
-    }
     std::int64_t k = 0;
-    while (k < wanted && ReadLine()) {
-        ReadAsteroid(asteroids, updates, static_cast<int>(first - 1 + k));
-        ++k;
-    }
-    // A failed read of the file is no early end of it.
-    const int result = ReadFailed() ? M::kReadError : 0;
-    if (result != 0) {
-        Module->Error(result, ReadErrorText(*this, first + k), nullptr);
-    } else if (k != wanted) {
-        Module->FieldWarning(M::kWrongAsteroidsNumber, "", nullptr);
+    int result = 0;
+    if (first - 1 < 0 || !SeekRecord(static_cast<int>(first - 1))) {
+        // Nothing is read, but the read still closes as an empty one.
+        Module->Error(M::kSeekError, "", nullptr);
+        result = M::kSeekError;
+    } else {
+        while (k < wanted && ReadLine()) {
+            ReadAsteroid(asteroids, updates, static_cast<int>(first - 1 + k));
+            ++k;
+        }
+        // A failed read of the file is no early end of it.
+        if (ReadFailed()) {
+            result = M::kReadError;
+            Module->Error(result, ReadErrorText(*this, first + k), nullptr);
+        } else if (k != wanted) {
+            Module->FieldWarning(M::kWrongAsteroidsNumber, "", nullptr);
+        }
     }
     Module->Message(M::kEndOfMarks, "", nullptr);
     Module->Info(M::kDone, std::to_string(k) + " records.\n", nullptr);

@@ -161,16 +161,18 @@ TEST_F(QVAstOrbReaderTest, RangeOfLines)
 
 TEST_F(QVAstOrbReaderTest, EmptyRangesAndFailedSeek)
 {
+    // A failed seek still ends the range read as an empty one would.
+    const std::string seekError = "ERROR: QVAstOrbReader Error in seek.\n";
+    const std::string noneRead = "\n" + kDone + "0 records.\n" + kUpdates + "0\n";
     struct Case {
         int start, end;
         int result;
         std::string output;
     } cases[] = {
-        {12, 2147483647, 0, kStart + "7 records.\n\n" + kDone + "0 records.\n" + kUpdates + "0\n"},
-        {5, 4, 0, kStart + "7 records.\n\n" + kDone + "0 records.\n" + kUpdates + "0\n"},
-        {0, 3, 2, kStart + "7 records.\nERROR: QVAstOrbReader Error in seek.\n" + kUpdates + "0\n"},
-        {-2147483647 - 1, 2147483647, 2,
-         kStart + "7 records.\nERROR: QVAstOrbReader Error in seek.\n" + kUpdates + "0\n"},
+        {12, 2147483647, 0, kStart + "7 records.\n" + noneRead},
+        {5, 4, 0, kStart + "7 records.\n" + noneRead},
+        {0, 3, 2, kStart + "7 records.\n" + seekError + noneRead},
+        {-2147483647 - 1, 2147483647, 2, kStart + "7 records.\n" + seekError + noneRead},
     };
     for (const Case& c : cases) {
         appl.StartAsteroidNumber = c.start;
