@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <set>
 
 #include "KTZDescriptor.h"
@@ -160,7 +159,7 @@ void KTZOutputBatch::FlushFileSystems(DirectoryAtHand& hand,
 std::vector<KTZOutputBatch::Failure> KTZOutputBatch::PutInPlace(DirectoryAtHand& hand,
                                                                 std::map<dev_t, int>& stopped) {
     std::set<const KTZOutputDirectory*> renamedIn;
-    std::chrono::steady_clock::time_point lockDeadline;
+    int lockPolls = 0;
     for (Pending& output : pending) {
         KTZWorkFile& file = *output.file;
         const int at = output.failure.error == 0 ? hand.Of(file.Directory()) : 0;
@@ -168,7 +167,7 @@ std::vector<KTZOutputBatch::Failure> KTZOutputBatch::PutInPlace(DirectoryAtHand&
         if (output.failure.error != 0) {
             continue;
         }
-        if (at >= 0 && file.PutInPlace(at, stopped, lockDeadline, begun)) {
+        if (at >= 0 && file.PutInPlace(at, stopped, lockPolls, begun)) {
             if (file.OnDisk()) {
                 renamedIn.insert(&file.Directory());
             }

@@ -110,9 +110,7 @@ bool RenameRefused(int directory, const struct stat& directoryStatus, const std:
         !(fileX.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) {
         return status.st_dev != directoryStatus.st_dev;
     }
-    return (fileX.stx_attributes & STATX_ATTR_MOUNT_ROOT) ||
-           ((fileX.stx_mask & directoryX.stx_mask & STATX_MNT_ID) &&
-            fileX.stx_mnt_id != directoryX.stx_mnt_id);
+    return (fileX.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
 // Whether directory is the process's own descriptor directory, which

@@ -35,10 +35,10 @@ const int kRandomChars = 6;
 const int kCreateAttempts = 100;
 // A space reservation interrupted this often goes on unreserved.
 const int kReserveAttempts = 8;
-// Another program's lock on files written into is waited for this long in
-// all, over a commit, looked at this often.
-const std::chrono::seconds kLockWait(10);
-const std::chrono::milliseconds kLockPoll(10);
+// Another program's lock on a file written into is looked at every 10 ms,
+// 1000 times at most in a commit: 10 seconds in all.
+const timespec kLockPoll = {0, 10000000};
+const int kLockPolls = 1000;
 // What tells a work file: a file made anew on its freed inode has a new birth time.
 const unsigned kIdentity = STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_INO | STATX_BTIME;
 
@@ -212,37 +212,30 @@ bool WriteInto(int out, const KTZMemoryBuffer& memory) {
            (::fsync(out) == 0 || errno == EINVAL);
 }
 
-// Takes an exclusive lock of the file open as out, that two runs writing it
-// leave it one run's whole content. Another holder is waited for until
-// deadline, set at the first wait: false (kLocked) past it. A file system
+// Takes an exclusive lock of the file open as out, so that two runs writing
+// it leave it one run's whole content: another holder is waited for while
+// polls, the commit's, last; false (kLocked) past them. A file system
 // without locks is written unlocked, as a plain open writes it.
-bool Lock(int out, std::chrono::steady_clock::time_point& deadline) {
-    using Clock = std::chrono::steady_clock;
+bool Lock(int out, int& polls) {
     while (::flock(out, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
-        const Clock::time_point now = Clock::now();
-        if (deadline == Clock::time_point()) {
-            deadline = now + kLockWait;
-        }
-        if (now >= deadline) {
+        if (polls++ == kLockPolls) {
             errno = KTZOutputBatch::kLocked;
             return false;
         }
         // An ending signal meanwhile ends the run at once.
-        const timespec poll = {0, std::chrono::nanoseconds(kLockPoll).count()};
-        ::nanosleep(&poll, nullptr);
+        ::nanosleep(&kLockPoll, nullptr);
     }
     return true;
 }
 
 }  // namespace
 
+// A birth time not told is zero.
 bool KTZWorkFile::IsMade(const struct statx& status) const {
-    const bool born = (made.stx_mask & STATX_BTIME) != 0;
     return status.stx_dev_major == made.stx_dev_major &&
            status.stx_dev_minor == made.stx_dev_minor && status.stx_ino == made.stx_ino &&
-           S_ISREG(status.stx_mode) && born == ((status.stx_mask & STATX_BTIME) != 0) &&
-           (!born || (status.stx_btime.tv_sec == made.stx_btime.tv_sec &&
-                      status.stx_btime.tv_nsec == made.stx_btime.tv_nsec));
+           S_ISREG(status.stx_mode) && status.stx_btime.tv_sec == made.stx_btime.tv_sec &&
+           status.stx_btime.tv_nsec == made.stx_btime.tv_nsec;
 }
 
 bool KTZWorkFile::Holds(int at, const char* entry) const {
@@ -412,10 +405,9 @@ bool KTZWorkFile::Finish(bool writesOk) {
     return done;
 }
 
-// The final mode now, so that no one else's change of it is put in place.
 bool KTZWorkFile::Seal(int at) {
     const KTZDescriptor again(OpenAgain(at, name));
-    return again.IsOpen() && ::fchmod(again.Get(), finalMode) == 0 &&
+    return again.IsOpen() &&
            ::sync_file_range(again.Get(), 0, 0,
                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                                  SYNC_FILE_RANGE_WAIT_AFTER) == 0;
@@ -432,12 +424,15 @@ bool KTZWorkFile::FlushFileSystem(int at) {
     return unnamed.IsOpen() && (::fsync(unnamed.Get()) == 0 || errno == EINVAL);
 }
 
-bool KTZWorkFile::PutInPlace(int at, const std::map<dev_t, int>& stopped,
-                             std::chrono::steady_clock::time_point& lockDeadline, dev_t& begun) {
+bool KTZWorkFile::PutInPlace(int at, const std::map<dev_t, int>& stopped, int& lockPolls,
+                             dev_t& begun) {
     begun = 0;
     if (OnDisk()) {
-        // A swap between this check and the rename is not seen.
-        if (!Holds(at, name) || ::renameat(at, name, at, target.c_str()) != 0) {
+        // The final mode last, so that no one else's change of it goes in
+        // place; a swap between this check and the rename is not seen.
+        const KTZDescriptor again(OpenAgain(at, name));
+        if (!again.IsOpen() || ::fchmod(again.Get(), finalMode) != 0 ||
+            ::renameat(at, name, at, target.c_str()) != 0) {
             return false;
         }
         Delist();
@@ -471,7 +466,7 @@ bool KTZWorkFile::PutInPlace(int at, const std::map<dev_t, int>& stopped,
     if (!WithinSizeLimit(memory.Size())) {
         return false;
     }
-    if (!Lock(out.Get(), lockDeadline)) {
+    if (!Lock(out.Get(), lockPolls)) {
         return false;
     }
     const SignalsHeld held;

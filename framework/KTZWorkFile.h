@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <streambuf>
@@ -54,18 +53,18 @@ public:
     const char* Name() const { return name; }
 
     // Opens the finished file again by its name in directory at, checks that
-    // it is still the one written, gives it its final mode and waits for its
-    // content on the disk. Whether it did; errno, kWorkFileChanged for
-    // another file or none at its name.
+    // it is still the one written and waits for its content on the disk.
+    // Whether it did; errno, kWorkFileChanged for another file or none at
+    // its name.
     bool Seal(int at);
-    // Renames the sealed file over its target in at, or writes the content
+    // Checks the sealed file again, gives it its final mode and renames it
+    // over its target in at, or writes the content
     // in memory into the target and to the disk, no ending signal between,
     // unless stopped holds the file's device (begun: the device of a write
     // that began, else 0). Another process's lock on the target is waited
-    // for until lockDeadline, set at the batch's first wait. Whether it did;
-    // errno, kLocked once the lock outlasts the deadline.
-    bool PutInPlace(int at, const std::map<dev_t, int>& stopped,
-                    std::chrono::steady_clock::time_point& lockDeadline, dev_t& begun);
+    // for while lockPolls, counted over the commit, last. Whether it did;
+    // errno, kLocked once the lock outlasts them.
+    bool PutInPlace(int at, const std::map<dev_t, int>& stopped, int& lockPolls, dev_t& begun);
     // Removes the file not put in place; false when it is left there.
     bool Remove();
     // Commits the file system of the directory open as at to the disk

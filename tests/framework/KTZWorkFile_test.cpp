@@ -850,6 +850,93 @@ TEST(KTZWorkFileTest, AWorkFileChangedBeforeTheCommitFailsItsOutputAndStays) {
     }
 }
 
+// What indexers, relabelling daemons and sync clients do to each file
+// closed after writing leaves a work file the file the run made: an
+// attribute, a mode, an owner or times set by another program, after its
+// close or right before its rename, fail no output. It goes in place with
+// its content and the final mode the run gives it (the replaced file's),
+// not the other program's. Where it fails all the same (its rename
+// refused) or an ending signal comes, its work file is removed.
+TEST(KTZWorkFileTest, HarmlessChangesToAWorkFileFailNoOutput) {
+    enum Outcome { kPlaced, kRenameRefused, kSignal };
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> change;
+        bool late;
+        Outcome outcome;
+    };
+    const auto attribute = [](const std::string& work) {
+        return ::setxattr(work.c_str(), "user.tag", "1", 1, 0) == 0;
+    };
+    const auto mode = [](const std::string& work) { return ::chmod(work.c_str(), 0644) == 0; };
+    const auto owner = [](const std::string& work) {
+        return ::chown(work.c_str(), ::geteuid(), ::getegid()) == 0;
+    };
+    const auto times = [](const std::string& work) {
+        return ::utimensat(AT_FDCWD, work.c_str(), nullptr, 0) == 0;
+    };
+    const Case cases[] = {
+        {"an attribute", attribute, false, kPlaced},
+        {"a mode", mode, false, kPlaced},
+        {"an owner", owner, false, kPlaced},
+        {"times", times, false, kPlaced},
+        {"an attribute before the rename", attribute, true, kPlaced},
+        {"a mode before the rename", mode, true, kPlaced},
+        {"an attribute, the rename refused", attribute, false, kRenameRefused},
+        {"a mode, the rename refused", mode, true, kRenameRefused},
+        {"an attribute, then a signal", attribute, false, kSignal},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        const std::string path = dir.Write("out.bin", "earlier\n");
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        const int status = RunInChild(
+            [&] { return c.outcome != kRenameRefused || FailRenames(EPERM); },
+            [&] {
+                std::atomic<bool> committing(false);
+                std::atomic<bool> changed(false);
+                std::string work;
+                // The commit's unnamed file for the flush comes after every
+                // work file was checked, before the first rename.
+                if (c.late && !BeforeEachOpen([&](const char* opened) {
+                        if (committing && std::string(opened) == "." && !changed.exchange(true)) {
+                            c.change(work);
+                        }
+                    })) {
+                    return 100;
+                }
+                std::signal(SIGTERM, SIG_DFL);
+                KTZWorkFile::InstallSignalHandlers();
+                KTZOutputBatch batch;
+                if (!WriteIntoBatch(batch, path, "new\n")) return 1;
+                for (const std::string& name : Entries(dir.Path())) {
+                    if (name != "out.bin") work = dir.File(name);
+                }
+                if (!c.late && !c.change(work)) return errno == ENOTSUP ? 100 : 2;
+                if (c.outcome == kSignal) ::raise(SIGTERM);
+                committing = true;
+                const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+                for (const KTZOutputBatch::Failure& failure : failures) {
+                    std::fprintf(stderr, "kind %d: %s\n", static_cast<int>(failure.kind),
+                                 failure.Text().c_str());
+                }
+                const bool placed = failures.empty() && (!c.late || changed);
+                return c.outcome == kPlaced ? (placed ? 0 : 3)
+                                            : (failures.size() == 1 && failures[0].error == EPERM &&
+                                                       failures[0].left.empty()
+                                                   ? 0
+                                                   : 4);
+            });
+        if (Refused(status)) {
+            GTEST_SKIP() << "no user attributes or system call filters here";
+        }
+        EXPECT_EQ(status, c.outcome == kSignal ? -1 : 0) << c.what;
+        EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.bin"}) << c.what;
+        EXPECT_EQ(dir.Read("out.bin"), c.outcome == kPlaced ? "new\n" : "earlier\n") << c.what;
+        EXPECT_EQ(StatusOf(path).st_mode & 07777, 0640u) << c.what;
+    }
+}
+
 // Where outputs may go, beyond the common cases: another process's
 // descriptor of a regular file (truncated and written, as a plain open does),
 // the user's own directory that it may write but not read, a file right
