@@ -218,7 +218,7 @@ bool WriteInto(int out, const KTZMemoryBuffer& memory) {
 // without locks is written unlocked, as a plain open writes it.
 bool Lock(int out, int& polls) {
     while (::flock(out, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
-        if (polls++ == kLockPolls) {
+        if (++polls > kLockPolls) {
             errno = KTZOutputBatch::kLocked;
             return false;
         }

@@ -437,6 +437,26 @@ TEST_F(AppendOnlyDirectoryTest, ASignalWhileAReportIsWrittenIntoItsFileNeverLeav
     }
 }
 
+// Two reports that are hard links of one file, written into it: the second
+// is refused as an output of the run, whatever its name, and the file holds
+// the first's report (the site last in the file is written first). In a
+// plain directory each name would get its own content from its rename.
+TEST_F(AppendOnlyDirectoryTest, TwoReportsThatAreOneFileAreOneOutput) {
+    const std::string lecce = std::string("Lecce") + (kTaranto + std::strlen("Taranto"));
+    dir.Write("sites.txt", kTaranto + lecce);
+    dir.Write("Lecce.txt", "earlier report\n");
+    ASSERT_EQ(::link(dir.File("Lecce.txt").c_str(), dir.File("Taranto.txt").c_str()), 0);
+    const ProgramRun run = RunProgram(QUORVEL_EXE, {"p.config"}, dir.Path().string());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("Start writing positions file. 2 records.\n"
+                              "*ERROR: QVModuleEventPosWriter Can't write position file over an "
+                              "output of this run: Taranto.txt\n" +
+                              std::string(kSiteFailed)),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(dir.Read("Taranto.txt").rfind("Observation point: Lecce EMail: ", 0), 0u);
+}
+
 // A write into the file that fails at the commit (here every ftruncate
 // fails with EIO) is told as a failed write of the report, not a rename,
 // then its site is.

@@ -492,9 +492,55 @@ TEST_F(WrittenIntoTest, AWriteIntoAFileHoldsItsLockFromFirstByteToCut) {
     EXPECT_TRUE(ReadFile(path) == after);
 }
 
+// Another program's lock on files written into is waited for 10 seconds in
+// all over a commit, not for each: one released after 2 seconds, then one
+// held for ever. Past that the locked file keeps its earlier content, its
+// failure saying why, and the others go in place. A file system without
+// locks (ENOLCK) has its files written all the same.
+TEST_F(WrittenIntoTest, AnotherProgramsLockIsWaitedForTenSecondsInAll) {
+    const std::string brief = dir.Write("brief.bin", earlier);
+    const std::string held = dir.Write("held.bin", earlier);
+    const std::string free = dir.Write("free.bin", earlier);
+    const int briefLock = ::open(brief.c_str(), O_RDONLY | O_CLOEXEC);
+    const int heldLock = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(briefLock, LOCK_EX), 0);
+    ASSERT_EQ(::flock(heldLock, LOCK_EX), 0);
+    std::thread release([briefLock] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ::close(briefLock);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    // The child's copies of the locks' descriptors would hold them too.
+    const int status =
+        RunInChild([&] { return ::close(briefLock) == 0 && ::close(heldLock) == 0; }, [&] {
+            return CommitBatch({{brief, longer}, {held, longer}, {free, shorter}},
+                               {{held, KTZOutputBatch::kLocked}});
+        });
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    release.join();
+    ::close(heldLock);
+    EXPECT_EQ(status, 0);
+    EXPECT_GE(seconds, 9.9);
+    EXPECT_LT(seconds, 30.0);
+    EXPECT_TRUE(ReadFile(brief) == longer);
+    EXPECT_TRUE(ReadFile(held) == earlier);
+    EXPECT_TRUE(ReadFile(free) == shorter);
+    EXPECT_EQ(KTZOBinFile::FailureText(held, KTZOutputBatch::kLocked),
+              held + ": another process holds a lock on it");
+
+    const int unlocked = RunInChild([] { return FailSyscalls({SYS_flock}, ENOLCK); },
+                                    [&] { return CommitBatch({{held, shorter}}, {}); });
+    if (Refused(unlocked)) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(unlocked, 0);
+    EXPECT_TRUE(ReadFile(held) == shorter);
+}
+
 // A failed flush of a file system's journal (for a failing disk), made
 // through a new unnamed file of the directory or, where the file system
-// makes none, through its last work file opened again, keeps the work files
+// makes none, through a file made and removed at once, keeps the work files
 // from their places, the directory named, and stops the later writes into
 // files of that file system: the file written into keeps its earlier
 // content, failing for the same reason.
@@ -905,6 +951,56 @@ std::vector<std::string> NamesLeft(const std::string& left) {
 }
 
 }  // namespace
+
+// A file system made read-only before the commit (remounted, as ext4 does
+// on errors) keeps every output from its place, and the work files that
+// cannot be removed are named on the failure's line, which is told once for
+// the file system: nothing the run made is left unnamed.
+TEST(KTZOutputBatchTest, WorkFilesThatCannotBeRemovedAreNamed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can mount";
+    }
+    const ScratchDir dir;
+    const std::string mounted = std::filesystem::canonical(dir.Path()).string();
+    const int status = RunInChild(
+        [&] {
+            return ::unshare(CLONE_NEWNS) == 0 &&
+                   ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("none", mounted.c_str(), "tmpfs", 0, nullptr) == 0;
+        },
+        [&] {
+            const std::string old = mounted + "/old.bin";
+            std::ofstream(old) << "earlier\n";
+            KTZOutputBatch batch;
+            const std::vector<Output> outputs{{old, "new\n"}, {mounted + "/new.bin", "new\n"}};
+            if (!WriteIntoBatch(batch, outputs)) return 1;
+            if (::mount("none", mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+                return 2;
+            }
+            const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+            for (const KTZOutputBatch::Failure& failure : failures) {
+                std::fprintf(stderr, "kind %d: %s\n", static_cast<int>(failure.kind),
+                             failure.Text().c_str());
+            }
+            // Named in the order added, each once.
+            std::istringstream told(failures.empty() ? "" : failures[0].left);
+            std::vector<std::string> names{std::istream_iterator<std::string>(told), {}};
+            std::sort(names.begin(), names.end());
+            return failures.size() == 2 && failures[0].kind == KTZOutputBatch::kNotFlushed &&
+                           failures[1].kind == KTZOutputBatch::kNotFlushed &&
+                           failures[0].Text().rfind(mounted + ": Read-only file system; its "
+                                                              "temporary files left there: ",
+                                                    0) == 0 &&
+                           names.size() == 2 && names == WorkFiles(mounted) &&
+                           failures[1].left.empty() && ReadFile(old) == "earlier\n"
+                       ? 0
+                       : 3;
+        });
+    if (Refused(status)) {
+        GTEST_SKIP() << "no mount namespace here";
+    }
+    EXPECT_EQ(status, 0);
+}
 
 // A directory that cannot be opened again at the commit (moved, with or
 // without another made at its path, removed, made unsearchable, no
