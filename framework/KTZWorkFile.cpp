@@ -40,7 +40,8 @@ const int kReserveAttempts = 8;
 const timespec kLockPoll = {0, 10000000};
 const int kLockPolls = 1000;
 // What tells a work file: a file made anew on its freed inode has a new birth time.
-const unsigned kIdentity = STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_INO | STATX_BTIME;
+const unsigned kIdentity =
+    STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_INO | STATX_BTIME;
 
 const mode_t kPermissionBits = 0777;
 const mode_t kGroupBits = 0070;
@@ -417,7 +418,8 @@ bool KTZWorkFile::Seal(int at) {
 // disk's cache; where the file system makes none, a file made and removed
 // at once serves, whatever the directory's and the outputs' modes.
 bool KTZWorkFile::FlushFileSystem(int at) {
-    KTZDescriptor unnamed(::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kWorkFilePermissions));
+    KTZDescriptor unnamed(
+        ::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kWorkFilePermissions));
     if (!unnamed.IsOpen()) {
         unnamed.Reset(CreateRemoved(at, kWorkFilePermissions));
     }
