@@ -16,8 +16,7 @@
 namespace ktz {
 namespace ktzlib {
 
-// The directory of the output at hand, open while the next outputs are of
-// it: one directory descriptor at a time.
+// The directory of the output at hand, open while the next outputs are of it.
 class DirectoryAtHand {
 public:
     // The directory's descriptor; -1 (errno) when it cannot be opened again.
@@ -41,8 +40,7 @@ private:
 namespace {
 
 // Flushes the directory open as at, holding renames; one opened as a path
-// only (writable, not readable) through its file system. Some file systems
-// flush no directory (EINVAL).
+// only (write-only) through its file system. Some flush no directory (EINVAL).
 bool FlushDirectory(int at) {
     return ::fsync(at) == 0 || errno == EINVAL ||
            (errno == EBADF && KTZWorkFile::FlushFileSystem(at));
@@ -128,8 +126,8 @@ std::map<dev_t, const KTZOutputDirectory*> KTZOutputBatch::Seal(DirectoryAtHand&
 }
 
 // One flush of each file system's journal and disk cache, after its work
-// files: another program's unwritten data is not waited for. One that fails
-// for a failing disk or a full one stops the writes into its files too.
+// files. One that fails for a failing or full disk stops the writes into its
+// files too.
 void KTZOutputBatch::FlushFileSystems(DirectoryAtHand& hand,
                                       const std::map<dev_t, const KTZOutputDirectory*>& last,
                                       std::map<dev_t, int>& stopped) {
@@ -200,8 +198,7 @@ std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
         directories = PutInPlace(hand, stopped);
     }
     // The work files of failed outputs are removed, no directory held open;
-    // those left are named, on the failure's line, which is the first of a
-    // directory told once.
+    // those left are named on the failure's line, a directory's first.
     std::vector<Failure> failures;
     std::map<std::string, std::size_t> firstOf;
     for (Pending& output : pending) {

@@ -15,8 +15,8 @@ namespace ktzlib {
 class KTZWorkFile;
 class DirectoryAtHand;
 
-// A directory outputs of a batch are put in: kept as the path that opens it
-// again and its identity, so that a batch holds no descriptor for it.
+// A directory outputs of a batch are put in, known by the path that opens it
+// again and its identity: a batch holds no descriptor for it.
 struct KTZOutputDirectory {
     std::string path;
     // The path it is named by: absolute where the kernel tells it.
@@ -27,19 +27,17 @@ struct KTZOutputDirectory {
     bool newFileModeKnown = false;
     mode_t newFileMode = 0;
 
-    // The directory opened again by its path; -1 (errno) when that fails,
-    // kDirectoryChanged when the path now leads to another directory.
-    // Async-signal-safe.
+    // The directory opened again by its path; -1 (errno), kDirectoryChanged
+    // when the path now leads to another directory. Async-signal-safe.
     int Open() const;
 };
 
 // The finished outputs of a step (KTZWorkFile::Finish), put in place
 // together by Commit, one directory and one file open at a time: each work
-// file checked, given its final mode and its content waited for on the
-// disk, each file system's journal flushed once, then in the order added
-// each renamed over its target or written into it, then each directory
-// flushed once. On ext4 and XFS a power loss then leaves each renamed output
-// its earlier or its new content. What is not put in place goes with the batch.
+// file checked and waited for on the disk, each file system flushed once,
+// then in the order added each renamed over its target or written into it,
+// then each directory flushed once. On ext4 and XFS a power loss then leaves
+// each renamed output its earlier or its new content.
 class KTZOutputBatch {
 public:
     enum FailureKind {
@@ -100,8 +98,7 @@ private:
         Failure failure;
     };
 
-    // The commit's steps, one directory and one file open at a time.
-    // The directory of the last output sealed on each file system.
+    // The commit's steps. Seal: the last sealed output's directory on each file system.
     std::map<dev_t, const KTZOutputDirectory*> Seal(DirectoryAtHand& hand);
     void FlushFileSystems(DirectoryAtHand& hand,
                           const std::map<dev_t, const KTZOutputDirectory*>& last,

@@ -6,7 +6,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -15,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -39,23 +37,19 @@ const int kReserveAttempts = 8;
 // 1000 times at most in a commit: 10 seconds in all.
 const timespec kLockPoll = {0, 10000000};
 const int kLockPolls = 1000;
-// What tells a work file: a file made anew on its freed inode has a new birth time.
-const unsigned kIdentity =
-    STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_INO | STATX_BTIME;
 
 const mode_t kPermissionBits = 0777;
 const mode_t kGroupBits = 0070;
 const mode_t kModeBits = 07777;
-// What a plain open asks for a new file, before the umask or a default
-// access control list; and the work file's until the commit, which opens it again.
+// What a plain open asks for a new file, before the umask or a default ACL;
+// and the work file's until the commit, which opens it again.
 const mode_t kNewFilePermissions = 0666;
 const mode_t kWorkFilePermissions = 0600;
 const int kOpenAgain = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 // A file capability is the old content's: a plain write drops it too.
 const char kCapabilityAttribute[] = "security.capability";
 // Inode flags its owner sets with chattr, kept on a replaced file; a plain
-// open refuses the others (append-only, immutable), or the file system
-// keeps them itself.
+// open refuses the others, or the file system keeps them itself.
 const int kKeptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL |
                        FS_NOATIME_FL | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL |
                        FS_NOCOMP_FL | FS_DAX_FL;
@@ -90,26 +84,14 @@ private:
     sigset_t saved;
 };
 
-// The status of entry of at (flags as fstatat's) that tells a work file;
-// where statx is refused (a filter, an old kernel), fstatat's, without a
-// birth time. -1 (errno) when neither tells it. Async-signal-safe.
-int Identify(int at, const char* entry, int flags, struct statx& status) {
-    if (::statx(at, entry, flags, kIdentity, &status) == 0) {
-        return 0;
-    }
-    struct stat old;
-    if ((errno != ENOSYS && errno != EPERM) || ::fstatat(at, entry, &old, flags) != 0) {
-        return -1;
-    }
-    status = {};
-    status.stx_mask = STATX_BASIC_STATS;
-    status.stx_dev_major = major(old.st_dev);
-    status.stx_dev_minor = minor(old.st_dev);
-    status.stx_ino = old.st_ino;
-    status.stx_mode = static_cast<std::uint16_t>(old.st_mode);
-    status.stx_uid = old.st_uid;
-    status.stx_gid = old.st_gid;
-    return 0;
+// The status of entry of at (flags as fstatat's) and its birth time, which
+// a file made anew on a freed inode cannot share: zero where the file system
+// (or a filter of statx) tells none. -1 (errno). Async-signal-safe.
+int Identify(int at, const char* entry, int flags, struct stat& status, statx_timestamp& birth) {
+    struct statx times = {};
+    ::statx(at, entry, flags, STATX_BTIME, &times);
+    birth = times.stx_btime;
+    return ::fstatat(at, entry, &status, flags);
 }
 
 // Creates a new file of a free work-file name in directory, asking for
@@ -140,8 +122,7 @@ int CreateUnique(int directory, mode_t permissions, char (&name)[16]) {
 }
 
 // A new file of directory at that no name holds: made by a free work-file
-// name and removed at once, no ending signal between; -1 (errno) when none
-// can be made.
+// name and removed at once, no ending signal between; -1 (errno) for none.
 int CreateRemoved(int at, mode_t permissions) {
     const SignalsHeld held;
     char name[16];
@@ -153,8 +134,7 @@ int CreateRemoved(int at, mode_t permissions) {
 }
 
 // Finds the permission bits a plain open gives a new file in directory (the
-// umask, or its default access control list), once, from a file made there.
-// False (errno) when they cannot be found.
+// umask, or its default ACL), once, from a file made there; false (errno).
 bool FindNewFileMode(KTZOutputDirectory& directory, int at) {
     if (directory.newFileModeKnown) {
         return true;
@@ -181,8 +161,8 @@ bool AttributeNames(int descriptor, std::vector<std::string>& names) {
     return true;
 }
 
-// Whether a file of size bytes is within the process's size limit, past
-// which a write would end the process with SIGXFSZ, part way; else EFBIG.
+// Whether a file of size bytes is within the process's size limit, past which
+// a write would end the process with SIGXFSZ, part way; else EFBIG.
 bool WithinSizeLimit(std::size_t size) {
     rlimit limit;
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
@@ -213,10 +193,10 @@ bool WriteInto(int out, const KTZMemoryBuffer& memory) {
            (::fsync(out) == 0 || errno == EINVAL);
 }
 
-// Takes an exclusive lock of the file open as out, so that two runs writing
-// it leave it one run's whole content: another holder is waited for while
-// polls, the commit's, last; false (kLocked) past them. A file system
-// without locks is written unlocked, as a plain open writes it.
+// Locks the file open as out, so that two runs writing it leave it one run's
+// whole content: another holder is waited for while polls, the commit's,
+// last; false (kLocked) past them. A file system without locks is written
+// unlocked, as a plain open writes it.
 bool Lock(int out, int& polls) {
     while (::flock(out, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
         if (++polls > kLockPolls) {
@@ -231,18 +211,16 @@ bool Lock(int out, int& polls) {
 
 }  // namespace
 
-// A birth time not told is zero.
-bool KTZWorkFile::IsMade(const struct statx& status) const {
-    return status.stx_dev_major == made.stx_dev_major &&
-           status.stx_dev_minor == made.stx_dev_minor && status.stx_ino == made.stx_ino &&
-           S_ISREG(status.stx_mode) && status.stx_btime.tv_sec == made.stx_btime.tv_sec &&
-           status.stx_btime.tv_nsec == made.stx_btime.tv_nsec;
+bool KTZWorkFile::IsMade(const struct stat& status, const statx_timestamp& birth) const {
+    return status.st_dev == made.st_dev && status.st_ino == made.st_ino &&
+           S_ISREG(status.st_mode) && birth.tv_sec == born.tv_sec && birth.tv_nsec == born.tv_nsec;
 }
 
 bool KTZWorkFile::Holds(int at, const char* entry) const {
-    struct statx status;
-    const bool found = Identify(at, entry, AT_SYMLINK_NOFOLLOW, status) == 0;
-    if (found ? IsMade(status) : errno != ENOENT) {
+    struct stat status;
+    statx_timestamp birth;
+    const bool found = Identify(at, entry, AT_SYMLINK_NOFOLLOW, status, birth) == 0;
+    if (found ? IsMade(status, birth) : errno != ENOENT) {
         return found;
     }
     errno = KTZOutputBatch::kWorkFileChanged;
@@ -252,14 +230,15 @@ bool KTZWorkFile::Holds(int at, const char* entry) const {
 int KTZWorkFile::OpenAgain(int at, const char* entry) const {
     // No link followed nor a pipe waited for; no one without privilege makes a device.
     KTZDescriptor again(::openat(at, entry, kOpenAgain));
-    struct statx status;
+    struct stat status;
+    statx_timestamp birth;
     if (!again.IsOpen() && (errno == ENOENT || errno == ELOOP || errno == ENXIO)) {
         errno = KTZOutputBatch::kWorkFileChanged;
     }
-    if (!again.IsOpen() || Identify(again.Get(), "", AT_EMPTY_PATH, status) != 0) {
+    if (!again.IsOpen() || Identify(again.Get(), "", AT_EMPTY_PATH, status, birth) != 0) {
         return -1;
     }
-    if (!IsMade(status)) {
+    if (!IsMade(status, birth)) {
         errno = KTZOutputBatch::kWorkFileChanged;
         return -1;
     }
@@ -277,9 +256,9 @@ bool KTZWorkFile::Erase(const KTZWorkFile& file) {
     return gone;
 }
 
-// Removes every work file not put in place, then ends the process by the signal's
-// default action, or where that returns (a PID namespace's first process),
-// as it would. Async-signal-safe calls only.
+// Removes every work file not put in place, then ends the process by the
+// signal's default action, or where that returns (a PID namespace's first
+// process), as it would. Async-signal-safe calls only.
 void KTZWorkFile::RemoveAllAndEnd(int signal) {
     for (const KTZWorkFile* file = gWorkFiles; file != nullptr; file = file->next) {
         Erase(*file);
@@ -334,8 +313,8 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
     if (!made.IsOpen()) {
         return nullptr;
     }
-    if (Identify(made.Get(), "", AT_EMPTY_PATH, file->made) != 0) {
-        // Not known, so not removed as the run's own at its end: now.
+    // Not known, it would not be removed as the run's own at its end.
+    if (Identify(made.Get(), "", AT_EMPTY_PATH, file->made, file->born) != 0) {
         ::unlinkat(at, file->name, 0);
         return nullptr;
     }
@@ -414,9 +393,8 @@ bool KTZWorkFile::Seal(int at) {
                                  SYNC_FILE_RANGE_WAIT_AFTER) == 0;
 }
 
-// A new unnamed file, flushed, commits the journal (ext4, XFS) and the
-// disk's cache; where the file system makes none, a file made and removed
-// at once serves, whatever the directory's and the outputs' modes.
+// A new unnamed file, flushed, commits the journal (ext4, XFS) and the disk's
+// cache; where the file system makes none, a file made and removed at once.
 bool KTZWorkFile::FlushFileSystem(int at) {
     KTZDescriptor unnamed(
         ::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kWorkFilePermissions));
@@ -482,16 +460,16 @@ bool KTZWorkFile::SetOwnerAndMode() {
         finalMode = directory.newFileMode;
         // Where a umask took some of the owner's bits; a file system of fixed
         // modes keeps its own.
-        if ((made.stx_mode & kModeBits) != kWorkFilePermissions) {
+        if ((made.st_mode & kModeBits) != kWorkFilePermissions) {
             ::fchmod(fd, kWorkFilePermissions);
         }
         return true;
     }
     // Where the owner cannot be given, the group still can be by a member.
-    const bool owner = made.stx_uid == replacedStatus.st_uid ||
+    const bool owner = made.st_uid == replacedStatus.st_uid ||
                        ::fchown(fd, replacedStatus.st_uid, replacedStatus.st_gid) == 0;
-    const bool group = (owner && made.stx_uid != replacedStatus.st_uid) ||
-                       made.stx_gid == replacedStatus.st_gid ||
+    const bool group = (owner && made.st_uid != replacedStatus.st_uid) ||
+                       made.st_gid == replacedStatus.st_gid ||
                        ::fchown(fd, static_cast<uid_t>(-1), replacedStatus.st_gid) == 0;
     // After the owner, whose change drops some attributes.
     bool attributes = true;
@@ -509,7 +487,7 @@ bool KTZWorkFile::SetOwnerAndMode() {
     // The special bits now, after the last write, which would clear them
     // again; the permissions at the commit.
     const mode_t special = finalMode & ~kPermissionBits;
-    const bool modeSet = (made.stx_mode & kModeBits) == (special | kWorkFilePermissions) ||
+    const bool modeSet = (made.st_mode & kModeBits) == (special | kWorkFilePermissions) ||
                          ::fchmod(fd, special | kWorkFilePermissions) == 0;
     struct stat now;
     if (::fstat(fd, &now) != 0) {

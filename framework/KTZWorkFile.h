@@ -20,20 +20,18 @@ class KTZOutputBatch;
 struct KTZOutputTarget;
 
 // The content of an output written whole until its batch puts it in place:
-// a hidden file of a short name beside its target, readable by its owner
-// alone until the commit, that PutInPlace renames over it; or, where the
-// kernel would refuse that rename (KTZOutputTarget::inPlace), kept in memory
-// for PutInPlace to write into the target. A work file not put in place is
-// removed when the object goes, or by an ending signal, unless another file
-// took its name.
+// a hidden file beside its target, of mode 0600 until the commit renames it
+// over the target; or, where the kernel would refuse that rename
+// (KTZOutputTarget::inPlace), kept in memory to be written into the target.
+// A work file not put in place is removed when the object goes, or by an
+// ending signal, unless another file took its name.
 class KTZWorkFile {
 public:
     // A work file for target (a new or a regular file), taking its replaced
     // file over, its directory the batch's record; null (errno) when none.
     static std::unique_ptr<KTZWorkFile> Create(KTZOutputTarget& target, KTZOutputBatch& batch);
-    // Puts the handler that removes the work files before the process ends
-    // on every signal that ends it by default; called at start-up, so that
-    // it covers the whole run, as a first process of a PID namespace too.
+    // Puts the handler that removes the work files, then ends the process, on
+    // every signal that ends it by default; at start-up, for the whole run.
     static void InstallSignalHandlers();
     ~KTZWorkFile();
 
@@ -43,9 +41,8 @@ public:
     std::streambuf* Buffer();
 
     // When every write (writesOk) and the last flush succeed, a file on disk
-    // gets its final owner, group, attributes and inode flags, its
-    // write-out starts, and it is closed; content in memory stays as it is.
-    // Whether it did; else errno.
+    // gets its final owner, group, attributes and inode flags, its write-out
+    // starts, and it is closed. Whether it did; else errno.
     bool Finish(bool writesOk);
     // Whether the content is a file on disk, to be renamed into place.
     bool OnDisk() const { return name[0] != '\0'; }
@@ -53,17 +50,15 @@ public:
     const char* Name() const { return name; }
 
     // Opens the finished file again by its name in directory at, checks that
-    // it is still the one written and waits for its content on the disk.
-    // Whether it did; errno, kWorkFileChanged for another file or none at
-    // its name.
+    // it is still the one made and waits for its content on the disk.
+    // Whether it did; errno, kWorkFileChanged for another file or none.
     bool Seal(int at);
     // Checks the sealed file again, gives it its final mode and renames it
-    // over its target in at, or writes the content
-    // in memory into the target and to the disk, no ending signal between,
-    // unless stopped holds the file's device (begun: the device of a write
-    // that began, else 0). Another process's lock on the target is waited
-    // for while lockPolls, counted over the commit, last. Whether it did;
-    // errno, kLocked once the lock outlasts them.
+    // over its target in at; or writes the content in memory into the target
+    // and to the disk, no ending signal between, unless stopped holds its
+    // device (begun: the device of a write that began, else 0), another
+    // process's lock waited for while the commit's lockPolls last. Whether
+    // it did; errno, kLocked for a lock that outlasted them.
     bool PutInPlace(int at, const std::map<dev_t, int>& stopped, int& lockPolls, dev_t& begun);
     // Removes the file not put in place; false when it is left there.
     bool Remove();
@@ -72,7 +67,7 @@ public:
     static bool FlushFileSystem(int at);
 
     // False when the file replaces one whose owner, group, special mode bits,
-    // extended attributes (access control lists) or inode flags it could not take.
+    // extended attributes or inode flags it could not take.
     bool KeptOwnerAndMode() const { return keptOwnerAndMode; }
 
 private:
@@ -82,10 +77,9 @@ private:
     // Removes file from its directory, as long as its name holds it; whether
     // nothing of it is left. Async-signal-safe.
     static bool Erase(const KTZWorkFile& file);
-    // Whether status is of the file made: what a file made anew on its freed
-    // inode cannot share, its device, inode, type and, where the file system
-    // tells it, birth time. A changed mode, owner, time or attribute is none.
-    bool IsMade(const struct statx& status) const;
+    // Whether status and birth are the file made's: its device, inode, type
+    // and birth time. A changed mode, owner, time or attribute is none.
+    bool IsMade(const struct stat& status, const statx_timestamp& birth) const;
     // Whether entry of at is the file made; else errno, kWorkFileChanged
     // when it is another file or none. Async-signal-safe.
     bool Holds(int at, const char* entry) const;
@@ -97,8 +91,7 @@ private:
 
     // Gives the file the replaced file's owner, group, attributes, flags and
     // special mode bits (keptOwnerAndMode: whether all) and notes its final
-    // mode; false when a mode or removing an attribute the replaced file
-    // lacks fails.
+    // mode; false when removing an attribute the replaced file lacks fails.
     bool SetOwnerAndMode();
     // Makes the file's extended attributes the replaced file's; false when
     // one inherited cannot be removed, copied false when one is not copied.
@@ -110,13 +103,13 @@ private:
     // Base names of the work file (empty when kept in memory) and of its target.
     char name[16] = {};
     const std::string target;
-    // The file replaced, open for writing until Finish, and its status; for
-    // a new file neither.
+    // The file replaced, open until Finish, and its status; for a new file neither.
     KTZDescriptor replaced;
     const struct stat replacedStatus;
     std::unique_ptr<KTZFdBuffer> disk;
-    // The file made, as it was made.
-    struct statx made = {};
+    // The file made, as it was made, and its birth time (Identify).
+    struct stat made = {};
+    statx_timestamp born = {};
     mode_t finalMode = 0;
     KTZMemoryBuffer memory;
     // The handler's list of the work files on disk.
