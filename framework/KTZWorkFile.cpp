@@ -211,38 +211,27 @@ bool Lock(int out, int& polls) {
 
 }  // namespace
 
-bool KTZWorkFile::IsMade(const struct stat& status, const statx_timestamp& birth) const {
-    return status.st_dev == made.st_dev && status.st_ino == made.st_ino &&
-           S_ISREG(status.st_mode) && birth.tv_sec == born.tv_sec && birth.tv_nsec == born.tv_nsec;
-}
-
-bool KTZWorkFile::Holds(int at, const char* entry) const {
+bool KTZWorkFile::IsMade(int at, const char* entry, int flags) const {
     struct stat status;
     statx_timestamp birth;
-    const bool found = Identify(at, entry, AT_SYMLINK_NOFOLLOW, status, birth) == 0;
-    if (found ? IsMade(status, birth) : errno != ENOENT) {
-        return found;
+    if (Identify(at, entry, flags, status, birth) != 0) {
+        return false;
+    }
+    if (status.st_dev == made.st_dev && status.st_ino == made.st_ino &&
+        S_ISREG(status.st_mode) && birth.tv_sec == born.tv_sec && birth.tv_nsec == born.tv_nsec) {
+        return true;
     }
     errno = KTZOutputBatch::kWorkFileChanged;
     return false;
 }
 
-int KTZWorkFile::OpenAgain(int at, const char* entry) const {
+int KTZWorkFile::OpenAgain(int at) const {
     // No link followed nor a pipe waited for; no one without privilege makes a device.
-    KTZDescriptor again(::openat(at, entry, kOpenAgain));
-    struct stat status;
-    statx_timestamp birth;
+    KTZDescriptor again(::openat(at, name, kOpenAgain));
     if (!again.IsOpen() && (errno == ENOENT || errno == ELOOP || errno == ENXIO)) {
         errno = KTZOutputBatch::kWorkFileChanged;
     }
-    if (!again.IsOpen() || Identify(again.Get(), "", AT_EMPTY_PATH, status, birth) != 0) {
-        return -1;
-    }
-    if (!IsMade(status, birth)) {
-        errno = KTZOutputBatch::kWorkFileChanged;
-        return -1;
-    }
-    return again.Release();
+    return again.IsOpen() && IsMade(again.Get(), "", AT_EMPTY_PATH) ? again.Release() : -1;
 }
 
 bool KTZWorkFile::Erase(const KTZWorkFile& file) {
@@ -250,8 +239,9 @@ bool KTZWorkFile::Erase(const KTZWorkFile& file) {
     if (at < 0) {
         return false;
     }
-    const bool gone = file.Holds(at, file.name) ? ::unlinkat(at, file.name, 0) == 0
-                                                : errno == KTZOutputBatch::kWorkFileChanged;
+    const bool gone = file.IsMade(at, file.name, AT_SYMLINK_NOFOLLOW)
+                          ? ::unlinkat(at, file.name, 0) == 0
+                          : errno == ENOENT || errno == KTZOutputBatch::kWorkFileChanged;
     ::close(at);
     return gone;
 }
@@ -386,7 +376,7 @@ bool KTZWorkFile::Finish(bool writesOk) {
 }
 
 bool KTZWorkFile::Seal(int at) {
-    const KTZDescriptor again(OpenAgain(at, name));
+    const KTZDescriptor again(OpenAgain(at));
     return again.IsOpen() &&
            ::sync_file_range(again.Get(), 0, 0,
                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
@@ -410,7 +400,7 @@ bool KTZWorkFile::PutInPlace(int at, const std::map<dev_t, int>& stopped, int& l
     if (OnDisk()) {
         // The final mode last, so that no one else's change of it goes in
         // place; a swap between this check and the rename is not seen.
-        const KTZDescriptor again(OpenAgain(at, name));
+        const KTZDescriptor again(OpenAgain(at));
         if (!again.IsOpen() || ::fchmod(again.Get(), finalMode) != 0 ||
             ::renameat(at, name, at, target.c_str()) != 0) {
             return false;

@@ -77,14 +77,12 @@ private:
     // Removes file from its directory, as long as its name holds it; whether
     // nothing of it is left. Async-signal-safe.
     static bool Erase(const KTZWorkFile& file);
-    // Whether status and birth are the file made's: its device, inode, type
-    // and birth time. A changed mode, owner, time or attribute is none.
-    bool IsMade(const struct stat& status, const statx_timestamp& birth) const;
-    // Whether entry of at is the file made; else errno, kWorkFileChanged
-    // when it is another file or none. Async-signal-safe.
-    bool Holds(int at, const char* entry) const;
-    // The file made, opened again as entry of at; -1 (errno) when it is not.
-    int OpenAgain(int at, const char* entry) const;
+    // Whether entry of at (flags as fstatat's) is the file made: its device,
+    // inode, type and birth time; a changed mode, owner, time or attribute
+    // is none. Else errno, kWorkFileChanged for another. Async-signal-safe.
+    bool IsMade(int at, const char* entry, int flags) const;
+    // The file made, opened again by its name in at; -1 (errno) when it is not.
+    int OpenAgain(int at) const;
     // Into the handler's list, and out of it once renamed or removed.
     void Enlist();
     void Delist();
