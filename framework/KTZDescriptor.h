@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace ktz {
 namespace ktzlib {
@@ -27,11 +28,7 @@ public:
     int Get() const { return fd; }
     bool IsOpen() const { return fd >= 0; }
     // Gives the descriptor up without closing it.
-    int Release() {
-        const int released = fd;
-        fd = -1;
-        return released;
-    }
+    int Release() { return std::exchange(fd, -1); }
     // Keeps errno: a close in the cleanup of a failure leaves its reason.
     void Reset(int next = -1) {
         if (fd >= 0) {

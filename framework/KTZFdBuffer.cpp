@@ -21,9 +21,7 @@ KTZFdBuffer::KTZFdBuffer(int fd) : descriptor(fd), buffer(kBufferSize) {
     setp(buffer.data(), buffer.data() + buffer.size());
 }
 
-KTZFdBuffer::~KTZFdBuffer() {
-    Flush();
-}
+KTZFdBuffer::~KTZFdBuffer() { Flush(); }
 
 bool KTZFdBuffer::Close() {
     if (!Flush()) {

@@ -49,15 +49,9 @@ KTZFile::KTZFile(const std::string& path, int mode) : stream(nullptr), name(path
     stream.rdbuf(&plainBuffer);
 }
 
-KTZFile::~KTZFile() {
-    // An output not closed is unfinished (its writer was left early, by an
-    // exception say): the earlier file stays.
-    if (work) {
-        DropWorkFile();
-        return;
-    }
-    Close();
-}
+// An output not closed is unfinished (its writer was left early, by an
+// exception say): the earlier file stays.
+KTZFile::~KTZFile() { work ? DropWorkFile() : static_cast<void>(Close()); }
 
 bool KTZFile::IsOpen() const { return work || inPlace || plainBuffer.is_open(); }
 
@@ -164,6 +158,7 @@ bool KTZFile::Close() {
                 if (!ok) {
                     placed = failures.front().kind == KTZOutputBatch::kDirectory;
                     failure = failures.front().error;
+                    left = failures.front().left;
                 }
             }
         }
@@ -190,17 +185,14 @@ bool KTZFile::CanCreate() {
         return true;
     }
     KTZOutputTarget target = KTZOutputTarget::Resolve(name);
-    if (target.kind == KTZOutputTarget::kFailed) {
-        failure = target.error;
-        return false;
-    }
-    // Made and, unused, removed again.
-    if ((target.kind == KTZOutputTarget::kNew || target.kind == KTZOutputTarget::kRegular) &&
-        !KTZWorkFile::Create(target, Batch())) {
-        failure = errno;
-        return false;
-    }
-    return true;
+    errno = target.error;
+    // A work file made and, unused, removed again.
+    const bool can = target.kind != KTZOutputTarget::kFailed &&
+                     ((target.kind != KTZOutputTarget::kNew &&
+                       target.kind != KTZOutputTarget::kRegular) ||
+                      KTZWorkFile::Create(target, Batch()));
+    failure = can ? failure : errno;
+    return can;
 }
 
 std::string KTZFile::FailureText() const { return FailureText(name, failure, left); }

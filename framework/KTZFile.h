@@ -18,7 +18,8 @@ class KTZWorkFile;
 struct KTZOutputTarget;
 
 // Where an output written whole is put: its directory (device and inode) and
-// its name there. Outputs of one place replace each other, of two never.
+// its name there, or for a file written into that file, without a name.
+// Outputs of one place replace each other, of two never.
 struct KTZFilePlace {
     std::uint64_t dev = 0;
     std::uint64_t ino = 0;
@@ -29,18 +30,16 @@ struct KTZFilePlace {
     }
 };
 
-// A named file with a fixed open mode over one standard file stream. Created
-// closed; Open and Close move it between closed and open. No operation
-// throws or prints: failures are reported by the boolean result alone.
+// A named file with a fixed open mode over one standard file stream, created
+// closed. No operation throws or prints: failures are the boolean results.
 //
 // A file opened to be written whole (out without append) replaces a file
 // only where a plain open for writing of its path would write it
 // (KTZOutputTarget): a new or a regular file goes to a work file
 // (KTZWorkFile) that a batch (KTZOutputBatch) puts in place only when every
-// write and the close succeeded, else whatever was there stays. Whoever
-// makes a batch commits it: the caller of JoinBatch, else the file itself at
-// its close. A device, a pipe or another process's descriptor is written in
-// place, one of the process's own (/dev/stdout, /dev/fd/N) through it.
+// write and the close succeeded. The caller of JoinBatch commits the batch,
+// else the file itself at its close. A device, a pipe or another process's
+// descriptor is written in place, one of the process's own through it.
 //
 // The status queries stat() the stored path, links followed, open or not;
 // when stat fails they return false and leave the output unchanged.
@@ -65,8 +64,8 @@ public:
     // failure flag set (a directory, a work file that cannot be made...).
     bool Open();
     // Open for a regular file only, which alone has a length to size a table
-    // from (a pipe without a writer would even block): any other path fails
-    // unopened, with its stat's reason, EISDIR, or "not a regular file".
+    // from: any other path fails unopened, with its stat's reason, EISDIR, or
+    // "not a regular file".
     bool OpenRegularFile();
     // False when not open; else closes (a failed close sets the failure flag):
     // whether it, its final flush, every write and its batch's part succeeded.
@@ -89,8 +88,8 @@ public:
     // The same for any path, error number and work files left (" <path>" each).
     static std::string FailureText(const std::string& path, int error,
                                    const std::string& left = "");
-    // The place of an output written whole while open and once its Close put it
-    // in place or handed it on; false through a device or descriptor, or failed.
+    // The place of an output written whole while open and once its Close put
+    // it in place or handed it on; false through a device, or failed.
     bool GetPlace(KTZFilePlace& place) const;
 
     // Whether path names this file: the same path, or device and inode (links followed).

@@ -11,9 +11,8 @@ namespace ktzlib {
 
 // An output stream buffer in memory that grows without moving what it holds:
 // blocks that start small and grow with the content, up to a bound, so that
-// small and large contents alike cost little more than their size. Seeks
-// answer as in a file: a seek back overwrites, one past the end leaves zeros
-// before what is written there; its size is the end of what is written.
+// any content costs little more than its size. Seeks answer as in a file: a
+// seek back overwrites, one past the end leaves zeros before the next write.
 class KTZMemoryBuffer : public std::streambuf {
 public:
     std::size_t Size() const;

@@ -211,10 +211,9 @@ std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
         Failure& told =
             failures[once ? firstOf.emplace(failure.path, failures.size() - 1).first->second
                           : failures.size() - 1];
-        const KTZOutputDirectory& holder = output.file->Directory();
+        const std::string& holder = output.file->Directory().shown;
         if (!output.file->Remove()) {
-            told.left += " " + (holder.shown == told.path ? std::string() : holder.shown + "/") +
-                         output.file->Name();
+            told.left += " " + (holder == told.path ? "" : holder + "/") + output.file->Name();
         }
     }
     failures.insert(failures.end(), directories.begin(), directories.end());

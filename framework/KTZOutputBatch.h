@@ -41,8 +41,8 @@ struct KTZOutputDirectory {
 class KTZOutputBatch {
 public:
     enum FailureKind {
-        kNotWritten,  // not on the disk, or not written into its file: the earlier file
-                      // stays, unless a failing disk stopped that write part way
+        kNotWritten,  // not on the disk or in its file: the earlier stays, unless a
+                      // failing disk stopped a write into the file part way
         kNotRenamed,  // the rename failed: the earlier file stays
         kNotFlushed,  // its file system's flush (via directory path) failed: the earlier stays
         kNotReached,  // its directory (path) could not be opened again: the earlier stays

@@ -15,8 +15,7 @@ namespace ktzlib {
 // file opened; the links at the end of the path are followed here, each
 // relative to its directory, so that the file to replace is known by its own
 // directory and name. In a sticky, world-writable directory only a link or
-// file of the process's user or of the directory's owner is followed or
-// replaced: one planted by another user must not lead the output elsewhere.
+// file of the process's user or of the directory's owner is followed.
 struct KTZOutputTarget {
     enum Kind {
         kFailed,      // error tells why
@@ -42,10 +41,9 @@ struct KTZOutputTarget {
     std::string name;
     KTZDescriptor file;
     struct stat status = {};
-    // For a new or a regular file: the kernel would refuse to rename a work
-    // file over the name (append-only or immutable directory, another user's
-    // file in a sticky one, a mount point), or may: the output goes into the
-    // file itself, as a plain open writes it.
+    // For a new or a regular file: the kernel would (or may) refuse to rename
+    // a work file over the name (append-only or immutable directory, another
+    // user's file in a sticky one, a mount point): it is written into.
     bool inPlace = false;
 };
 

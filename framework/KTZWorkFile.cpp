@@ -175,22 +175,17 @@ bool WithinSizeLimit(std::size_t size) {
 
 // Writes memory into the file open as out, to the disk: its space reserved
 // first where the file system can (one that refuses, as a filter may, is no
-// failure; one without room is), then overwritten from the start and cut to
-// its length.
+// failure; one without room is), then overwritten from the start and cut.
 bool WriteInto(int out, const KTZMemoryBuffer& memory) {
     const off_t size = static_cast<off_t>(memory.Size());
     int reserved = 0;
     for (int attempt = 0; size > 0 && attempt < kReserveAttempts; ++attempt) {
-        reserved = ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size);
-        if (reserved == 0 || errno != EINTR) {
+        if ((reserved = ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size)) == 0 || errno != EINTR) {
             break;
         }
     }
-    if (reserved != 0 && KTZOutputBatch::StopsWrites(errno)) {
-        return false;
-    }
-    return memory.WriteTo(out) && ::ftruncate(out, size) == 0 &&
-           (::fsync(out) == 0 || errno == EINVAL);
+    return (reserved == 0 || !KTZOutputBatch::StopsWrites(errno)) && memory.WriteTo(out) &&
+           ::ftruncate(out, size) == 0 && (::fsync(out) == 0 || errno == EINVAL);
 }
 
 // Locks the file open as out, so that two runs writing it leave it one run's
@@ -265,8 +260,7 @@ void KTZWorkFile::RemoveAllAndEnd(int signal) {
 // On each ending signal with its default action still: one ignored or
 // handled, by this handler too, is left alone.
 void KTZWorkFile::InstallSignalHandlers() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
+    struct sigaction action = {};
     action.sa_handler = RemoveAllAndEnd;
     SignalSet(action.sa_mask);
     for (int signal = 1; signal < NSIG; ++signal) {
@@ -300,16 +294,15 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
     }
     file->Enlist();
     KTZDescriptor made(CreateUnique(at, kWorkFilePermissions, file->name));
-    if (!made.IsOpen()) {
-        return nullptr;
+    if (made.IsOpen() && Identify(made.Get(), "", AT_EMPTY_PATH, file->made, file->born) == 0) {
+        file->disk.reset(new KTZFdBuffer(made.Release()));
+        return file;
     }
     // Not known, it would not be removed as the run's own at its end.
-    if (Identify(made.Get(), "", AT_EMPTY_PATH, file->made, file->born) != 0) {
+    if (made.IsOpen()) {
         ::unlinkat(at, file->name, 0);
-        return nullptr;
     }
-    file->disk.reset(new KTZFdBuffer(made.Release()));
-    return file;
+    return nullptr;
 }
 
 KTZWorkFile::KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory)
@@ -386,12 +379,9 @@ bool KTZWorkFile::Seal(int at) {
 // A new unnamed file, flushed, commits the journal (ext4, XFS) and the disk's
 // cache; where the file system makes none, a file made and removed at once.
 bool KTZWorkFile::FlushFileSystem(int at) {
-    KTZDescriptor unnamed(
-        ::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kWorkFilePermissions));
-    if (!unnamed.IsOpen()) {
-        unnamed.Reset(CreateRemoved(at, kWorkFilePermissions));
-    }
-    return unnamed.IsOpen() && (::fsync(unnamed.Get()) == 0 || errno == EINVAL);
+    const int unnamed = ::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kWorkFilePermissions);
+    const KTZDescriptor flushed(unnamed >= 0 ? unnamed : CreateRemoved(at, kWorkFilePermissions));
+    return flushed.IsOpen() && (::fsync(flushed.Get()) == 0 || errno == EINVAL);
 }
 
 bool KTZWorkFile::PutInPlace(int at, const std::map<dev_t, int>& stopped, int& lockPolls,
@@ -433,10 +423,7 @@ bool KTZWorkFile::PutInPlace(int at, const std::map<dev_t, int>& stopped, int& l
         return false;
     }
     // Checked before the first byte changes; a smaller output may still fit.
-    if (!WithinSizeLimit(memory.Size())) {
-        return false;
-    }
-    if (!Lock(out.Get(), lockPolls)) {
+    if (!WithinSizeLimit(memory.Size()) || !Lock(out.Get(), lockPolls)) {
         return false;
     }
     const SignalsHeld held;
