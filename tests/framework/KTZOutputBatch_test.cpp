@@ -1221,3 +1221,63 @@ TEST(KTZOutputBatchTest, OutputsLandWhereAPlainOpenWouldOnceTheWorkingDirectoryM
         }
     }
 }
+
+// A file system's flush goes through the directory of its last output;
+// where that directory cannot be reached again (moved away right before the
+// flush opens it), each failed output of that file system names its own
+// directory, and its work files left are listed under the directory that
+// holds them. Outputs on another file system go in place.
+TEST(KTZOutputBatchTest, AFlushThatCannotReachItsDirectoryNamesEachOutputsOwn) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can mount";
+    }
+    const ScratchDir base;
+    const std::string root = std::filesystem::canonical(base.Path()).string();
+    const std::string first = root + "/b";
+    const std::string last = root + "/a";
+    const std::string mounted = root + "/t";
+    for (const std::string& made : {first, last, mounted}) {
+        ASSERT_EQ(::mkdir(made.c_str(), 0700), 0);
+    }
+    const int status = RunInChild(
+        [&] {
+            return ::unshare(CLONE_NEWNS) == 0 &&
+                   ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("none", mounted.c_str(), "tmpfs", 0, nullptr) == 0;
+        },
+        [&] {
+            std::atomic<bool> committing(false);
+            std::atomic<int> opens(0);
+            // The commit opens the last directory at its seal, then at the flush.
+            if (!BeforeEachOpen([&](const char* path) {
+                    if (committing && path == last && ++opens == 2) {
+                        ::rename(last.c_str(), (last + "-moved").c_str());
+                    }
+                })) {
+                return 100;
+            }
+            KTZOutputBatch batch;
+            const std::vector<Output> outputs{
+                {first + "/z", "z\n"}, {last + "/x", "x\n"}, {mounted + "/y", "y\n"}};
+            if (!WriteIntoBatch(batch, outputs)) return 1;
+            const std::vector<std::string> left = WorkFiles(last);
+            committing = true;
+            const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+            for (const KTZOutputBatch::Failure& failure : failures) {
+                std::fprintf(stderr, "kind %d: %s\n", static_cast<int>(failure.kind),
+                             failure.Text().c_str());
+            }
+            const bool told = failures.size() == 2 &&
+                              failures[0].kind == KTZOutputBatch::kNotReached &&
+                              failures[1].kind == KTZOutputBatch::kNotReached &&
+                              failures[0].path == first && failures[0].left.empty() &&
+                              failures[1].path == last && NamesLeft(failures[1].left) == left;
+            if (!told) return 2;
+            if (ReadFile(mounted + "/y") != "y\n") return 3;
+            return WorkFiles(first).empty() && left.size() == 1 ? 0 : 4;
+        });
+    if (Refused(status)) {
+        GTEST_SKIP() << "no mount namespace or system call filter here";
+    }
+    EXPECT_EQ(status, 0);
+}
