@@ -531,33 +531,62 @@ TEST_F(OutputFilesTest, AnEventsFileThatFailedHasNoWarningOfItsOwner) {
     EXPECT_EQ(dir.Read("events.bin"), "earlier\n");
 }
 
-// When only the flush of the reports' directory fails, every report is in
-// place and new: one ERROR line names the directory and why, and the run
-// fails.
+// When the flush of the reports' directory fails, every report renamed is
+// in place and new: one ERROR line names the directory and why, after the
+// lines of the reports whose renames failed and of their sites, and the
+// run fails. The directory's line is no site's: each site whose report
+// failed is told, and none after the directory.
 TEST_F(OutputFilesTest, ADirectoryThatCannotBeFlushedIsOneLine) {
     if (!CanTrace()) {
         GTEST_SKIP() << "no strace that can trace here (tools/setup.sh installs it)";
     }
-    dir.Write("Taranto.txt", "earlier report\n");
     const std::string head = "Taranto t@example.org 1";
     dir.Write("sites.txt", std::string(kTaranto) + "Lecce l@example.org 7" +
                                (kTaranto + head.size()));
     dir.Write("p.config", std::string(kPositionRun) + "string SitesFilePath sites.txt\n");
-    // The first flush is the journal's, through a report; the second the
-    // directory's.
-    const ProgramRun run = RunProgram(
-        "/bin/sh", {"-c", Traced("-e trace=fsync -e inject=fsync:error=EIO:when=2")},
-        dir.Path().string());
-    EXPECT_EQ(run.status, 2);
+    const std::string renameFailed =
+        "ERROR: QVModuleEventPosWriter Can't rename the written position file into place: ";
+    const struct {
+        const char* renamesFailing;  // strace's "when" of the renames refused; "": none
+        std::string told;            // the lines between the progress marks and the directory's
+        std::vector<std::string> kept;  // the reports whose renames failed
+    } cases[] = {
+        {"", "", {}},
+        // Lecce's three reports are renamed first, then Taranto's.
+        {"1", renameFailed + "Lecce.txt: Input/output error\n" + kSiteFailed, {"Lecce.txt"}},
+        {"4", renameFailed + "Taranto.txt: Input/output error\n" + kSiteFailed, {"Taranto.txt"}},
+    };
     const std::string line =
         "ERROR: QVModuleEventPosWriter The position files are in place, but their directory "
         "could not be flushed to the disk, so they may not survive a power loss: " +
         std::filesystem::canonical(dir.Path()).string() + ": Input/output error\n";
-    EXPECT_TRUE(EndsWith(run.output, "**\n" + line)) << run.output;
-    EXPECT_EQ(run.output.find("ERROR"), run.output.rfind("ERROR")) << run.output;
-    EXPECT_NE(dir.Read("Taranto.txt").find("Taranto"), std::string::npos);
-    for (const char* report : {"Lecce.txt", "Lecce.ltx", "Lecce.htm"}) {
-        EXPECT_NE(dir.Read(report).find("Lecce"), std::string::npos) << report;
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir.File("Lecce.txt"));
+        dir.Write("Taranto.txt", "earlier report\n");
+        // The first flush is the journal's, through a report; the second the
+        // directory's.
+        std::string options = "-e trace=fsync,rename,renameat,renameat2 "
+                              "-e inject=fsync:error=EIO:when=2";
+        if (*c.renamesFailing != '\0') {
+            options += std::string(" -e inject=rename,renameat,renameat2:error=EIO:when=") +
+                       c.renamesFailing;
+        }
+        const ProgramRun run = RunProgram("/bin/sh", {"-c", Traced(options)}, dir.Path().string());
+        EXPECT_EQ(run.status, 2) << c.renamesFailing;
+        EXPECT_TRUE(EndsWith(run.output, "**\n" + c.told + line)) << run.output;
+        // Nothing else is told.
+        EXPECT_EQ(run.output.substr(std::min(run.output.find("ERROR"), run.output.size())),
+                  c.told + line);
+        const auto kept = [&c](const std::string& report) {
+            return std::find(c.kept.begin(), c.kept.end(), report) != c.kept.end();
+        };
+        EXPECT_EQ(dir.Read("Taranto.txt").find("Taranto") != std::string::npos,
+                  !kept("Taranto.txt"))
+            << c.renamesFailing;
+        for (const char* report : {"Lecce.txt", "Lecce.ltx", "Lecce.htm"}) {
+            EXPECT_EQ(dir.Read(report).find("Lecce") != std::string::npos, !kept(report))
+                << c.renamesFailing << " " << report;
+        }
     }
 
     // The events file, a batch of one, likewise.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include "KTZDescriptor.h"
@@ -52,6 +54,31 @@ TEST(KTZDescriptorTest, MovedOntoAnotherItClosesTheOneItHadAndReleasedItClosesNo
     EXPECT_TRUE(IsOpen(moved));
     { const KTZDescriptor closing(moved); }
     EXPECT_FALSE(IsOpen(moved));
+}
+
+// A close in the cleanup of a failure leaves the failure's reason in errno,
+// also where the close itself fails (here of a number no longer open): at a
+// reset, at one to another descriptor, at a move onto it and when it goes.
+TEST(KTZDescriptorTest, AFailedCloseKeepsTheReasonOfTheFailureCleanedUp) {
+    const struct {
+        const char* what;
+        std::function<void(std::optional<KTZDescriptor>&)> cleanUp;
+    } cases[] = {
+        {"reset", [](std::optional<KTZDescriptor>& owner) { owner->Reset(); }},
+        {"reset to another", [](std::optional<KTZDescriptor>& owner) { owner->Reset(-1); }},
+        {"moved onto", [](std::optional<KTZDescriptor>& owner) { *owner = KTZDescriptor(); }},
+        {"gone", [](std::optional<KTZDescriptor>& owner) { owner.reset(); }},
+    };
+    for (const auto& c : cases) {
+        const int closed = OpenNull();
+        ASSERT_GE(closed, 0);
+        ASSERT_EQ(::close(closed), 0);
+        std::optional<KTZDescriptor> owner(std::in_place, closed);
+        errno = ENOSPC;
+        c.cleanUp(owner);
+        EXPECT_EQ(errno, ENOSPC) << c.what;
+        EXPECT_FALSE(owner.has_value() && owner->IsOpen()) << c.what;
+    }
 }
 
 }  // namespace

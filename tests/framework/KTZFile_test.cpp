@@ -434,10 +434,10 @@ TEST(KTZFileTest, InputsThatCannotBeOpenedTellTheReason) {
 
 // An output replaces a file only where a plain open for writing would write
 // it, and a new one gets what a plain open gives a new file. As an ordinary
-// user under a umask without owner write: a new file is written all the same
-// and ends 0400; a read-only file of its own, or a file of root's in its own
-// directory, is refused and stays as it was. Root's open writes a read-only
-// file, which then keeps its mode.
+// user under a umask without owner write, or without owner read: a new file
+// is written all the same, whole, and ends 0400, or 0200; a read-only file
+// of its own, or a file of root's in its own directory, is refused and stays
+// as it was. Root's open writes a read-only file, which then keeps its mode.
 TEST(KTZFileTest, PermissionsAreThoseOfAPlainOpen) {
     QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
     ScratchDir dir;
@@ -445,10 +445,21 @@ TEST(KTZFileTest, PermissionsAreThoseOfAPlainOpen) {
     const std::string roots = dir.Write("roots.bin", "earlier root\n");
     const bool asRoot = ::geteuid() == 0;
     const int status = RunAsOrdinaryUser([&dir, asRoot] {
-        ::umask(0277);
-        KTZOBinFile fresh(dir.File("new.bin"));
-        if (!fresh.Open() || !fresh.Write("new\n", 4) || !fresh.Close()) return 1;
-        if (dir.Read("new.bin") != "new\n" || Permissions(dir.File("new.bin")) != 0400) return 2;
+        const struct {
+            mode_t mask;
+            const char* name;
+            mode_t mode;
+        } fresh[] = {{0277, "new.bin", 0400}, {0477, "write-only.bin", 0200}};
+        for (const auto& f : fresh) {
+            ::umask(f.mask);
+            const std::string path = dir.File(f.name);
+            KTZOBinFile out(path);
+            if (!out.Open() || !out.Write("new\n", 4) || !out.Close()) return 1;
+            // Made readable to its owner to read it back.
+            if (Permissions(path) != f.mode || ::chmod(path.c_str(), f.mode | 0400) != 0 ||
+                dir.Read(f.name) != "new\n")
+                return 2;
+        }
         const std::string readOnly = dir.Write("read-only.bin", "earlier\n");
         if (::chmod(readOnly.c_str(), 0444) != 0) return 3;
         for (const std::string& path : {readOnly, asRoot ? dir.File("roots.bin") : readOnly}) {
@@ -460,7 +471,8 @@ TEST(KTZFileTest, PermissionsAreThoseOfAPlainOpen) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(dir.Read("roots.bin"), "earlier root\n");
-    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"new.bin", "read-only.bin", "roots.bin"}));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"new.bin", "read-only.bin",
+                                                             "roots.bin", "write-only.bin"}));
     if (asRoot) {
         KTZOBinFile out(dir.File("read-only.bin"));
         ASSERT_TRUE(out.Open());
@@ -801,15 +813,25 @@ TEST(KTZFileTest, PathsThatCannotBeWrittenAreRefusedWithTheirReason) {
     EXPECT_TRUE(Entries(dir.File("sub")).empty());
     EXPECT_EQ(dir.Read("file"), "earlier\n");
 
-    // A directory the user may not write; one it may: checked, nothing made.
+    // A directory the user may not write, where no work file can be made
+    // beside a new file nor beside the user's own; one it may: checked,
+    // nothing made.
     ASSERT_TRUE(GiveToOrdinaryUser(dir.Path().string()));
+    const std::string own = dir.Write("own.bin", "earlier\n");
+    ASSERT_TRUE(GiveToOrdinaryUser(own));
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-    const int status = RunAsOrdinaryUser([&dir] {
-        KTZOBinFile out(dir.File("new.bin"));
-        if (out.CanCreate() || out.Open()) return 1;
-        return out.FailureText() == dir.File("new.bin") + ": Permission denied" ? 0 : 2;
+    const int status = RunAsOrdinaryUser([&dir, &own] {
+        for (const std::string& path : {dir.File("new.bin"), own}) {
+            KTZOBinFile out(path);
+            if (out.CanCreate()) return 1;
+            if (out.FailureText() != path + ": Permission denied") return 2;
+            if (out.Open()) return 3;
+            if (out.FailureText() != path + ": Permission denied") return 4;
+        }
+        return 0;
     });
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.Read("own.bin"), "earlier\n");
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     dir.Write("sub/old.bin", "earlier\n");
     for (const char* name : {"sub/new.bin", "sub/old.bin"}) {

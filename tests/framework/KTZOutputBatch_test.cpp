@@ -368,20 +368,24 @@ TEST_F(WrittenIntoTest, AFailingDiskStopsTheLaterWritesIntoFilesThere) {
 // not made anew; one replaced by another file or a link fails it too, and
 // the other file, the link and the file it leads to stay as they are. A new
 // output is made at the commit, but not through a pipe put at its name,
-// whose reader gets nothing.
+// whose reader gets nothing, nor through a link put there, which is not
+// followed.
 TEST_F(WrittenIntoTest, AFileReplacedOrRemovedSinceItsOutputOpenedIsNotWritten) {
     enum class Change { kNone, kRemoved, kReplaced, kLink, kPipe };
     struct Case {
         const char* what;
         bool found;  // a file there when the output opened
         Change change;
+        const char* reason;  // of the output's failure; null: written
     };
+    const char* const kChanged = "replaced or removed since the run opened it";
     const Case cases[] = {
-        {"removed", true, Change::kRemoved},
-        {"replaced by another file", true, Change::kReplaced},
-        {"replaced by a link", true, Change::kLink},
-        {"new", false, Change::kNone},
-        {"new, a pipe with a reader put there", false, Change::kPipe},
+        {"removed", true, Change::kRemoved, kChanged},
+        {"replaced by another file", true, Change::kReplaced, kChanged},
+        {"replaced by a link", true, Change::kLink, kChanged},
+        {"new", false, Change::kNone, nullptr},
+        {"new, a pipe with a reader put there", false, Change::kPipe, kChanged},
+        {"new, a link put there", false, Change::kLink, "Too many levels of symbolic links"},
     };
     const ScratchDir other;
     const std::string elsewhere = other.Write("elsewhere.bin", earlier);
@@ -406,7 +410,9 @@ TEST_F(WrittenIntoTest, AFileReplacedOrRemovedSinceItsOutputOpenedIsNotWritten) 
             ASSERT_EQ(::rename((path + ".other").c_str(), path.c_str()), 0);
             break;
         case Change::kLink:
-            ASSERT_EQ(::unlink(path.c_str()), 0);
+            if (c.found) {
+                ASSERT_EQ(::unlink(path.c_str()), 0);
+            }
             ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
             break;
         case Change::kPipe:
@@ -419,12 +425,11 @@ TEST_F(WrittenIntoTest, AFileReplacedOrRemovedSinceItsOutputOpenedIsNotWritten) 
         }
         ASSERT_TRUE(SetInodeFlag(dir.Path().string(), FS_APPEND_FL, true));
         const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
-        const bool written = c.change == Change::kNone;
+        const bool written = c.reason == nullptr;
         ASSERT_EQ(failures.size(), written ? 0u : 1u) << c.what;
         if (!written) {
             EXPECT_EQ(failures[0].kind, KTZOutputBatch::kNotWritten) << c.what;
-            EXPECT_EQ(failures[0].Text(), path + ": replaced or removed since the run opened it")
-                << c.what;
+            EXPECT_EQ(failures[0].Text(), path + ": " + c.reason) << c.what;
         }
         struct stat entry = {};
         const bool there = ::lstat(path.c_str(), &entry) == 0;
@@ -1017,17 +1022,20 @@ TEST(KTZOutputBatchTest, ADirectoryNotReachedAgainFailsItsOutputsAndNamesTheFile
         const char* what;
         Unreached how;
         int error;
+        const char* reason;
         bool left;   // its work files left there
         bool every;  // the other directory's outputs fail too
     };
+    const char* const kMissing = "No such file or directory";
     const Case cases[] = {
         {"moved, another put there", Unreached::kMovedAndReplaced,
-         KTZOutputBatch::kDirectoryChanged, true, false},
-        {"moved", Unreached::kMoved, ENOENT, true, false},
-        {"removed", Unreached::kRemoved, ENOENT, true, false},
-        {"unsearchable", Unreached::kUnsearchable, EACCES, true, false},
-        {"no descriptor left", Unreached::kNoDescriptors, EMFILE, true, true},
-        {"hidden at its first open only", Unreached::kHidden, ENOENT, false, false},
+         KTZOutputBatch::kDirectoryChanged, "moved or replaced during the run", true, false},
+        {"moved", Unreached::kMoved, ENOENT, kMissing, true, false},
+        {"removed", Unreached::kRemoved, ENOENT, kMissing, true, false},
+        {"unsearchable", Unreached::kUnsearchable, EACCES, "Permission denied", true, false},
+        {"no descriptor left", Unreached::kNoDescriptors, EMFILE, "Too many open files",
+         true, true},
+        {"hidden at its first open only", Unreached::kHidden, ENOENT, kMissing, false, false},
     };
     for (const Case& c : cases) {
         // The sanitizers' checks of memory fail without descriptors of their own.
@@ -1104,8 +1112,7 @@ TEST(KTZOutputBatchTest, ADirectoryNotReachedAgainFailsItsOutputsAndNamesTheFile
                     told = failures[i].kind == KTZOutputBatch::kNotReached &&
                            failures[i].error == c.error &&
                            failures[i].path == (i < 3 ? directory : other) &&
-                           failures[i].Text().rfind(
-                               KTZOBinFile::FailureText(failures[i].path, c.error), 0) == 0;
+                           failures[i].Text().rfind(failures[i].path + ": " + c.reason, 0) == 0;
                 }
                 for (const KTZOutputBatch::Failure& failure : failures) {
                     if (!told) {

@@ -15,6 +15,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -371,6 +373,35 @@ TEST(KTZWorkFileTest, DirectoriesStatxCannotDescribeAreKnownByTheirFlags) {
     EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"mounted.bin", "other"}));
 }
 
+// A work file whose status cannot be read once it is made (statx of its
+// descriptor fails, as on a failing disk) could not be told from another
+// file at its name later: it is removed at once, and its output fails with
+// that reason, not with what its removal found there (nothing). So for a new
+// output and one replacing a file, at CanCreate as at Open; the earlier file
+// stays.
+TEST(KTZWorkFileTest, AWorkFileThatCannotBeToldFailsItsOutputWithItsReason) {
+    ScratchDir dir;
+    dir.Write("old.bin", "earlier\n");
+    const int status = RunInChild(
+        [] { return FailSyscallWhenArgumentHas(SYS_statx, 2, AT_EMPTY_PATH, EIO); },
+        [&dir] {
+            for (const char* name : {"new.bin", "old.bin"}) {
+                const std::string path = dir.File(name);
+                const std::string told = path + ": Input/output error";
+                KTZOBinFile out(path);
+                if (out.CanCreate() || out.FailureText() != told) return 1;
+                if (out.Open() || out.FailureText() != told) return 2;
+            }
+            return 0;
+        });
+    if (Refused(status)) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.Read("old.bin"), "earlier\n");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"old.bin"});
+}
+
 // An output whose stream failed (a seek before its start) keeps the earlier
 // file, also where it would be written into (an append-only directory).
 TEST(KTZWorkFileTest, FailedStreamKeepsTheEarlierFile) {
@@ -599,6 +630,86 @@ TEST(KTZWorkFileTest, EndingSignalRemovesEveryWorkFileOfABatch) {
     EXPECT_TRUE(Entries(dir.Path()).empty());
 }
 
+// The ending signals' list once work files left it out of the order they
+// came in: an output whose stream failed (its work file removed at its
+// close) or that was put in place at its close, between outputs still open,
+// then its neighbour, with outputs opened in between (whose work files may
+// take the memory of one gone). SIGTERM then removes the work file of every
+// output still open and ends the process; each output holds its earlier
+// content or, put in place, its new.
+TEST(KTZWorkFileTest, EndingSignalRemovesTheWorkFilesOpenAfterOthersLeftTheList) {
+    enum Action { kOpen, kFail, kPlace };
+    struct Step {
+        Action action;
+        int output;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"the middle one failed, one opened, the oldest put in place",
+         {{kOpen, 0}, {kOpen, 1}, {kOpen, 2}, {kFail, 1}, {kOpen, 3}, {kPlace, 0}}},
+        {"the middle one failed, one opened, the oldest failed",
+         {{kOpen, 0}, {kOpen, 1}, {kOpen, 2}, {kFail, 1}, {kOpen, 3}, {kFail, 0}}},
+        {"the middle one put in place, then its older neighbour",
+         {{kOpen, 0}, {kOpen, 1}, {kOpen, 2}, {kOpen, 3}, {kPlace, 2}, {kPlace, 1}}},
+        {"the middle one failed, then its newer neighbour put in place",
+         {{kOpen, 0}, {kOpen, 1}, {kOpen, 2}, {kOpen, 3}, {kFail, 1}, {kPlace, 2}}},
+    };
+    const int kOutputs = 4;
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        std::vector<std::string> names;
+        for (int i = 0; i < kOutputs; ++i) {
+            names.push_back("o" + std::to_string(i) + ".bin");
+            dir.Write(names.back(), "earlier\n");
+        }
+        bool ready = false;
+        const pid_t pid = StartWaitingChild(
+            [&](const std::function<void()>& waitToBeEnded) {
+                std::signal(SIGTERM, SIG_DFL);
+                KTZWorkFile::InstallSignalHandlers();
+                std::vector<std::unique_ptr<KTZOBinFile>> outs;
+                for (const std::string& name : names) {
+                    outs.emplace_back(new KTZOBinFile(dir.File(name)));
+                }
+                for (const Step& step : c.steps) {
+                    KTZOBinFile& out = *outs[step.output];
+                    bool done = false;
+                    switch (step.action) {
+                    case kOpen:
+                        done = out.Open() && out.Write("new\n", 4);
+                        break;
+                    case kPlace:
+                        done = out.Close();
+                        break;
+                    case kFail:
+                        // A seek before the start fails the stream.
+                        done = !out.Seek(-10, std::ios_base::beg) && !out.Close();
+                        break;
+                    }
+                    if (!done) return;
+                }
+                waitToBeEnded();
+            },
+            ready);
+        ASSERT_GT(pid, 0) << c.what;
+        EXPECT_TRUE(ready) << c.what;
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid) << c.what;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.what << ": " << status;
+        EXPECT_EQ(Entries(dir.Path()), names) << c.what;
+        for (int i = 0; i < kOutputs; ++i) {
+            const bool placed = std::any_of(c.steps.begin(), c.steps.end(), [i](const Step& step) {
+                return step.action == kPlace && step.output == i;
+            });
+            EXPECT_EQ(dir.Read(names[i]), placed ? "new\n" : "earlier\n") << c.what << " " << i;
+        }
+    }
+}
+
 // As the first process of a PID namespace (a container's), which ignores
 // the default action of the signals it sends itself: a SIGTERM while an
 // output is written removes its work file and ends the process all the
@@ -665,8 +776,10 @@ TEST(KTZWorkFileTest, NonBlockingDescriptorGetsEveryByte) {
 }
 
 // An output whose content cannot be brought to the disk (a failing disk, at
-// its write-out or at the flush of the journal) fails, and the earlier file
-// stays whole; one written into its own file fails at a failing flush too.
+// its write-out, at the flush of the journal, or at the close of its work
+// file, where a network file system tells a lost write) fails, and the
+// earlier file stays whole; one written into its own file fails at a
+// failing flush too.
 TEST(KTZWorkFileTest, OutputWhoseContentCannotBeFlushedFails) {
     ScratchDir dir;
     ScratchDir fixedDir;
@@ -677,7 +790,8 @@ TEST(KTZWorkFileTest, OutputWhoseContentCannotBeFlushedFails) {
         long call;
         const std::string* path;
     };
-    std::vector<Case> cases = {{SYS_sync_file_range, &path}, {SYS_fsync, &path}};
+    std::vector<Case> cases = {
+        {SYS_sync_file_range, &path}, {SYS_fsync, &path}, {SYS_close, &path}};
     if (::geteuid() == 0 && fixed.Set()) {
         cases.push_back({SYS_fsync, &into});
     }
@@ -940,7 +1054,8 @@ TEST(KTZWorkFileTest, HarmlessChangesToAWorkFileFailNoOutput) {
 // Where outputs may go, beyond the common cases: another process's
 // descriptor of a regular file (truncated and written, as a plain open does),
 // the user's own directory that it may write but not read, a file right
-// under the root, and the end of a chain of 40 links (41 are a loop).
+// under the root (named from another working directory), and the end of a
+// chain of 40 links (41 are a loop).
 TEST(KTZWorkFileTest, OutputsReachEveryPlaceAPlainOpenReaches) {
     ScratchDir dir;
     const std::string held = dir.Write("held.bin", "a longer earlier content\n");
@@ -974,8 +1089,14 @@ TEST(KTZWorkFileTest, OutputsReachEveryPlaceAPlainOpenReaches) {
         EXPECT_EQ(dir.Read("own/old.bin"), "new\n");
         EXPECT_EQ(dir.Read("own/new.bin"), "new\n");
 
+        // Under the root, named from a working directory of its own, which
+        // gets none of them.
         dir.Write("old.bin", "earlier\n");
-        EXPECT_EQ(RunInChild([&] { return ::chroot(dir.Path().c_str()) == 0 && ::chdir("/") == 0; },
+        ASSERT_EQ(::mkdir(dir.File("work").c_str(), 0755), 0);
+        const auto chrooted = [&] {
+            return ::chroot(dir.Path().c_str()) == 0 && ::chdir("/work") == 0;
+        };
+        EXPECT_EQ(RunInChild(chrooted,
                              [] {
                                  return WriteOutput("/old.bin", "new\n") &&
                                                 WriteOutput("/root.bin", "new\n")
@@ -985,6 +1106,7 @@ TEST(KTZWorkFileTest, OutputsReachEveryPlaceAPlainOpenReaches) {
                   0);
         EXPECT_EQ(dir.Read("old.bin"), "new\n");
         EXPECT_EQ(dir.Read("root.bin"), "new\n");
+        EXPECT_EQ(Entries(dir.File("work")), std::vector<std::string>{});
     }
 
     ASSERT_EQ(::mkdir(dir.File("links").c_str(), 0755), 0);
