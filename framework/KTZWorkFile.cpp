@@ -86,12 +86,13 @@ private:
 
 // The status of entry of at (flags as fstatat's) and its birth time, which
 // a file made anew on a freed inode cannot share: zero where the file system
-// (or a filter of statx) tells none. -1 (errno). Async-signal-safe.
+// (or a filter refusing statx) tells none. -1 (errno). Async-signal-safe.
 int Identify(int at, const char* entry, int flags, struct stat& status, statx_timestamp& birth) {
     struct statx times = {};
-    ::statx(at, entry, flags, STATX_BTIME, &times);
+    const bool told = ::statx(at, entry, flags, STATX_BTIME, &times) == 0 || errno == ENOSYS ||
+                      errno == EPERM;
     birth = times.stx_btime;
-    return ::fstatat(at, entry, &status, flags);
+    return told ? ::fstatat(at, entry, &status, flags) : -1;
 }
 
 // Creates a new file of a free work-file name in directory, asking for
