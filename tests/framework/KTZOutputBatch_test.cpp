@@ -945,6 +945,13 @@ namespace {
 enum class Unreached { kMovedAndReplaced, kMoved, kRemoved, kUnsearchable, kNoDescriptors, kHidden };
 
 // Names of the work files, of a failure's list of those left (" name" each).
+// A tmpfs at path, in a mount namespace of the process's own; false when refused.
+bool MountTmpfsAlone(const std::string& path) {
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("none", path.c_str(), "tmpfs", 0, nullptr) == 0;
+}
+
 std::vector<std::string> NamesLeft(const std::string& left) {
     std::vector<std::string> names;
     std::istringstream words(left);
@@ -968,11 +975,7 @@ TEST(KTZOutputBatchTest, WorkFilesThatCannotBeRemovedAreNamed) {
     const ScratchDir dir;
     const std::string mounted = std::filesystem::canonical(dir.Path()).string();
     const int status = RunInChild(
-        [&] {
-            return ::unshare(CLONE_NEWNS) == 0 &&
-                   ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                   ::mount("none", mounted.c_str(), "tmpfs", 0, nullptr) == 0;
-        },
+        [&] { return MountTmpfsAlone(mounted); },
         [&] {
             const std::string old = mounted + "/old.bin";
             std::ofstream(old) << "earlier\n";
@@ -987,10 +990,9 @@ TEST(KTZOutputBatchTest, WorkFilesThatCannotBeRemovedAreNamed) {
                 std::fprintf(stderr, "kind %d: %s\n", static_cast<int>(failure.kind),
                              failure.Text().c_str());
             }
-            // Named in the order added, each once.
-            std::istringstream told(failures.empty() ? "" : failures[0].left);
-            std::vector<std::string> names{std::istream_iterator<std::string>(told), {}};
-            std::sort(names.begin(), names.end());
+            // Named once each.
+            const std::vector<std::string> names =
+                NamesLeft(failures.empty() ? "" : failures[0].left);
             return failures.size() == 2 && failures[0].kind == KTZOutputBatch::kNotFlushed &&
                            failures[1].kind == KTZOutputBatch::kNotFlushed &&
                            failures[0].Text().rfind(mounted + ": Read-only file system; its "
@@ -1247,11 +1249,7 @@ TEST(KTZOutputBatchTest, AFlushThatCannotReachItsDirectoryNamesEachOutputsOwn) {
         ASSERT_EQ(::mkdir(made.c_str(), 0700), 0);
     }
     const int status = RunInChild(
-        [&] {
-            return ::unshare(CLONE_NEWNS) == 0 &&
-                   ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                   ::mount("none", mounted.c_str(), "tmpfs", 0, nullptr) == 0;
-        },
+        [&] { return MountTmpfsAlone(mounted); },
         [&] {
             std::atomic<bool> committing(false);
             std::atomic<int> opens(0);
