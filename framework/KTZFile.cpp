@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "KTZFdBuffer.h"
+#include "KTZFileIdentity.h"
 #include "KTZOutputBatch.h"
 #include "KTZOutputTarget.h"
 #include "KTZWorkFile.h"
@@ -49,9 +50,15 @@ KTZFile::KTZFile(const std::string& path, int mode) : stream(nullptr), name(path
     stream.rdbuf(&plainBuffer);
 }
 
-// An output not closed is unfinished (its writer was left early, by an
-// exception say): the earlier file stays.
-KTZFile::~KTZFile() { work ? DropWorkFile() : static_cast<void>(Close()); }
+KTZFile::~KTZFile() {
+    // An output not closed is unfinished (its writer was left early, by an
+    // exception say): the earlier file stays.
+    if (work) {
+        DropWorkFile();
+        return;
+    }
+    Close();
+}
 
 bool KTZFile::IsOpen() const { return work || inPlace || plainBuffer.is_open(); }
 
@@ -59,8 +66,8 @@ bool KTZFile::Open() {
     if (IsOpen()) {
         return false;
     }
-    failure = 0;
-    left.clear();
+    failure = KTZFileError();
+    filesLeft.clear();
     placed = false;
     if (WritesWhole(openMode)) {
         if (!OpenWhole()) {
@@ -87,7 +94,7 @@ bool KTZFile::OpenRegularFile() {
     struct stat status;
     if (!IsOpen() && ::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
         !S_ISDIR(status.st_mode)) {
-        failure = kNotRegularFile;
+        failure = KTZFileError::Of(KTZFileError::kNotRegularFile);
         return Fail();
     }
     return Open();
@@ -98,11 +105,11 @@ bool KTZFile::OpenWhole() {
     int flags = O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC;
     switch (target.kind) {
     case KTZOutputTarget::kFailed:
-        errno = target.error;
+        failure = KTZFileError{KTZFileError::kSystem, target.error};
         return false;
     case KTZOutputTarget::kNew:
     case KTZOutputTarget::kRegular:
-        work = KTZWorkFile::Create(target, Batch());
+        work = KTZWorkFile::Create(target, Batch(), failure, filesLeft);
         if (!work) {
             return false;
         }
@@ -110,7 +117,8 @@ bool KTZFile::OpenWhole() {
         // over is the name's own.
         place = target.inPlace && target.kind == KTZOutputTarget::kRegular
                     ? KTZFilePlace{target.status.st_dev, target.status.st_ino, ""}
-                    : KTZFilePlace{work->Directory().device, work->Directory().inode, target.name};
+                    : KTZFilePlace{work->Directory().identity.device,
+                                   work->Directory().identity.inode, target.name};
         placed = true;
         stream.rdbuf(work->Buffer());
         return true;
@@ -141,37 +149,19 @@ bool KTZFile::Close() {
     }
     // A full disk or a size limit may first show in the close's flush; an
     // output is complete only when no write failed.
-    const bool writesOk =
-        !(static_cast<std::ios_base::openmode>(openMode) & std::ios_base::out) || StreamOk();
-    bool ok = false;
+    const bool writes = (static_cast<std::ios_base::openmode>(openMode) & std::ios_base::out) != 0;
+    const bool writesOk = !writes || StreamOk();
     keptOwnerAndMode = true;
+    bool ok = false;
     if (work) {
-        ok = work->Finish(writesOk);
-        placed = ok;
-        if (ok) {
-            keptOwnerAndMode = work->KeptOwnerAndMode();
-            batch->Add(std::move(work), name, tag);
-            if (batch == own.get()) {
-                // Its own batch; only a failed directory flush leaves it in place.
-                const std::vector<KTZOutputBatch::Failure> failures = own->Commit();
-                ok = failures.empty();
-                if (!ok) {
-                    placed = failures.front().kind == KTZOutputBatch::kDirectory;
-                    failure = failures.front().error;
-                    left = failures.front().left;
-                }
-            }
-        }
+        ok = CommitWorkFile(writesOk);
     } else if (inPlace) {
         ok = inPlace->Close() && writesOk;
     } else {
         ok = plainBuffer.close() != nullptr && writesOk;
     }
-    if (!ok && failure == 0) {
-        failure = errno;
-    }
-    if (work && !work->Remove()) {
-        left = " " + work->Directory().shown + "/" + work->Name();
+    if (!ok && !failure.Failed()) {
+        failure = KTZFileError::FromErrno();
     }
     DropWorkFile();
     if (!ok) {
@@ -180,34 +170,72 @@ bool KTZFile::Close() {
     return ok;
 }
 
+bool KTZFile::CommitWorkFile(bool writesOk) {
+    const bool finished = work->Finish(writesOk);
+    if (finished && joined != nullptr) {
+        keptOwnerAndMode = work->KeptOwnerAndMode();
+        joined->Add(std::move(work), name, tag);
+        placed = true;
+        return true;
+    }
+    KTZFileError notFinished;
+    if (finished) {
+        keptOwnerAndMode = work->KeptOwnerAndMode();
+    } else {
+        notFinished = KTZFileError::FromErrno();
+    }
+    // The batch removes a failed work file and names it where it cannot.
+    KTZOutputBatch& alone = OwnBatch();
+    alone.Add(std::move(work), name, tag, notFinished);
+    const std::vector<KTZOutputBatch::Failure> failures = alone.Commit();
+    if (failures.empty()) {
+        placed = true;
+        return true;
+    }
+    // Only a failed directory flush leaves it in place.
+    const KTZOutputBatch::Failure& first = failures.front();
+    placed = first.kind == KTZOutputBatch::kDirectory;
+    failure = first.error;
+    filesLeft = first.filesLeft;
+    return false;
+}
+
 bool KTZFile::CanCreate() {
     if (!WritesWhole(openMode) || IsOpen()) {
         return true;
     }
     KTZOutputTarget target = KTZOutputTarget::Resolve(name);
-    errno = target.error;
+    if (target.kind == KTZOutputTarget::kFailed) {
+        failure = KTZFileError{KTZFileError::kSystem, target.error};
+        return false;
+    }
+    if (target.kind != KTZOutputTarget::kNew && target.kind != KTZOutputTarget::kRegular) {
+        return true;
+    }
     // A work file made and, unused, removed again.
-    const bool can = target.kind != KTZOutputTarget::kFailed &&
-                     ((target.kind != KTZOutputTarget::kNew &&
-                       target.kind != KTZOutputTarget::kRegular) ||
-                      KTZWorkFile::Create(target, Batch()));
-    failure = can ? failure : errno;
-    return can;
+    const std::unique_ptr<KTZWorkFile> probe =
+        KTZWorkFile::Create(target, Batch(), failure, filesLeft);
+    if (!probe) {
+        return false;
+    }
+    const KTZFileError left = probe->Remove();
+    if (left.Failed()) {
+        failure = left;
+        filesLeft = probe->Directory().Left(probe->Name(), name);
+        return false;
+    }
+    return true;
 }
 
-std::string KTZFile::FailureText() const { return FailureText(name, failure, left); }
+std::string KTZFile::FailureText() const { return FailureText(name, failure, filesLeft); }
 
-std::string KTZFile::FailureText(const std::string& path, int error, const std::string& left) {
-    const char* reason =
-        error == kNotRegularFile ? "not a regular file"
-        : error == KTZOutputBatch::kWorkFileChanged
-            ? "its temporary file changed before it was put in place"
-        : error == KTZOutputBatch::kFileChanged ? "replaced or removed since the run opened it"
-        : error == KTZOutputBatch::kDirectoryChanged ? "moved or replaced during the run"
-        : error == KTZOutputBatch::kLocked           ? "another process holds a lock on it"
-        : error != 0                                 ? std::strerror(error)
-                                                     : "unknown error";
-    return path + ": " + reason + (left.empty() ? "" : "; its temporary files left there:" + left);
+std::string KTZFile::FailureText(const std::string& path, const KTZFileError& error,
+                                 const std::string& left) {
+    std::string text = path + ": " + error.Reason();
+    if (!left.empty()) {
+        text += "; its temporary files left there:" + left;
+    }
+    return text;
 }
 
 bool KTZFile::GetPlace(KTZFilePlace& out) const {
@@ -223,16 +251,24 @@ bool KTZFile::IsSameFile(const std::string& path) const {
     }
     struct stat mine;
     struct stat theirs;
-    return ::stat(name.c_str(), &mine) == 0 && ::stat(path.c_str(), &theirs) == 0 &&
-           mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+    if (::stat(name.c_str(), &mine) != 0 || ::stat(path.c_str(), &theirs) != 0) {
+        return false;
+    }
+    return KTZFileIdentity::Of(mine) == KTZFileIdentity::Of(theirs);
 }
 
 KTZOutputBatch& KTZFile::Batch() {
-    if (batch == nullptr) {
-        own.reset(new KTZOutputBatch);
-        batch = own.get();
+    if (joined != nullptr) {
+        return *joined;
     }
-    return *batch;
+    return OwnBatch();
+}
+
+KTZOutputBatch& KTZFile::OwnBatch() {
+    if (!own) {
+        own.reset(new KTZOutputBatch);
+    }
+    return *own;
 }
 
 void KTZFile::DropWorkFile() {
@@ -242,14 +278,19 @@ void KTZFile::DropWorkFile() {
 }
 
 bool KTZFile::Fail() {
-    if (failure == 0) {
-        failure = errno;
+    if (!failure.Failed()) {
+        failure = KTZFileError::FromErrno();
     }
     stream.setstate(std::ios_base::failbit);
     return false;
 }
 
-bool KTZFile::StreamOk() { return !stream.fail() || Fail(); }
+bool KTZFile::StreamOk() {
+    if (!stream.fail()) {
+        return true;
+    }
+    return Fail();
+}
 
 bool KTZFile::Exists() const {
     struct stat status;

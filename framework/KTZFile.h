@@ -9,6 +9,8 @@
 #include <string>
 #include <tuple>
 
+#include "KTZFileError.h"
+
 namespace ktz {
 namespace ktzlib {
 
@@ -73,20 +75,21 @@ public:
 
     // From the next Open on, an output written whole is put in place by the
     // batch's Commit, not by Close; tag names it in the batch's failures.
-    void JoinBatch(KTZOutputBatch& joined, int joinedTag = 0) {
-        batch = &joined;
-        tag = joinedTag;
+    void JoinBatch(KTZOutputBatch& batch, int batchTag = 0) {
+        joined = &batch;
+        tag = batchTag;
     }
 
     // For an output written whole, whether Open could write it now (its work
     // file made and removed again); true for other modes.
     bool CanCreate();
 
-    // "<path>: <the system's reason>" of the last failed Open, write, CanCreate
-    // or Close, and its work file where it could not be removed.
+    // "<path>: <reason>" of the last failed Open, write, CanCreate or Close,
+    // and its work file where it could not be removed.
     std::string FailureText() const;
-    // The same for any path, error number and work files left (" <path>" each).
-    static std::string FailureText(const std::string& path, int error,
+    // The same for any path, error and work files left (as
+    // KTZOutputDirectory::Left names each).
+    static std::string FailureText(const std::string& path, const KTZFileError& error,
                                    const std::string& left = "");
     // The place of an output written whole while open and once its Close put
     // it in place or handed it on; false through a device, or failed.
@@ -126,17 +129,19 @@ protected:
     std::iostream stream;
 
 private:
-    // Opens an output written whole; false with failure set.
+    // Opens an output written whole; false (failure, or else errno).
     bool OpenWhole();
+    // Finishes the work file at the close: hands it to the batch joined, or
+    // commits it through the file's own at once, as a failed output where
+    // it could not be finished; whether it went in place or was handed on.
+    bool CommitWorkFile(bool writesOk);
     // Back on plainBuffer, dropping the work file (removed unless committed).
     void DropWorkFile();
-    // Fails the stream, keeping errno as the failure's reason; false.
+    // Fails the stream; failure, when it holds none yet, takes errno. False.
     bool Fail();
     // The batch joined, else the file's own, made when first needed.
     KTZOutputBatch& Batch();
-
-    // OpenRegularFile's failure for what is no regular file nor directory.
-    static constexpr int kNotRegularFile = -1;
+    KTZOutputBatch& OwnBatch();
 
     const std::string name;
     const int openMode;
@@ -145,14 +150,14 @@ private:
     // descriptor it goes through in place.
     std::unique_ptr<KTZWorkFile> work;
     std::unique_ptr<KTZFdBuffer> inPlace;
-    // The batch joined, or the file's own (Batch).
+    // The batch joined, and the file's own (Batch, OwnBatch).
+    KTZOutputBatch* joined = nullptr;
     std::unique_ptr<KTZOutputBatch> own;
-    KTZOutputBatch* batch = nullptr;
     int tag = 0;
     bool keptOwnerAndMode = true;
-    int failure = 0;
-    // The work file a failed Close could not remove, as FailureText's left.
-    std::string left;
+    KTZFileError failure;
+    // The work file a failure left, as FailureText's left.
+    std::string filesLeft;
     // The place of the work file while open, and after its Close.
     KTZFilePlace place;
     bool placed = false;

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <set>
 
 #include "KTZDescriptor.h"
 #include "KTZFile.h"
@@ -16,52 +16,66 @@
 namespace ktz {
 namespace ktzlib {
 
-// The directory of the output at hand, open while the next outputs are of it.
+// The directory of the output at hand, kept open while the next outputs are
+// of it too.
 class DirectoryAtHand {
 public:
-    // The directory's descriptor; -1 (errno) when it cannot be opened again.
-    int Of(const KTZOutputDirectory& directory) {
-        if (&directory != record) {
+    // The directory's descriptor, opened again unless it is the one at hand;
+    // -1 when it cannot be, error telling why.
+    int Open(const KTZOutputDirectory& directory, KTZFileError& error) {
+        if (&directory != current) {
             descriptor.Reset();
-            record = &directory;
-            descriptor.Reset(directory.Open());
-            error = errno;
+            current = &directory;
+            descriptor.Reset(directory.Open(openError));
         }
-        errno = error;
+        error = openError;
         return descriptor.Get();
     }
 
 private:
-    const KTZOutputDirectory* record = nullptr;
+    const KTZOutputDirectory* current = nullptr;
     KTZDescriptor descriptor;
-    int error = 0;
+    KTZFileError openError;
 };
 
 namespace {
 
-// Flushes the directory open as at, holding renames; one opened as a path
-// only (write-only) through its file system. Some flush no directory (EINVAL).
+// Flushes the directory open as at, holding its renames; one opened as a
+// path only (write-only) through its file system. Some file systems flush
+// no directory (EINVAL).
 bool FlushDirectory(int at) {
-    return ::fsync(at) == 0 || errno == EINVAL ||
-           (errno == EBADF && KTZWorkFile::FlushFileSystem(at));
+    if (::fsync(at) == 0 || errno == EINVAL) {
+        return true;
+    }
+    return errno == EBADF && KTZWorkFile::FlushThroughNewFile(at);
 }
 
 }  // namespace
 
-int KTZOutputDirectory::Open() const {
-    const int at = KTZOutputTarget::OpenDirectory(AT_FDCWD, path);
+int KTZOutputDirectory::Open(KTZFileError& error) const {
+    KTZDescriptor at(KTZOutputTarget::OpenDirectory(AT_FDCWD, path));
     struct stat status;
-    if (at < 0 || (::fstat(at, &status) == 0 && status.st_dev == device &&
-                   status.st_ino == inode)) {
-        return at;
+    if (!at.IsOpen() || ::fstat(at.Get(), &status) != 0) {
+        error = KTZFileError::FromErrno();
+        return -1;
     }
-    ::close(at);
-    errno = KTZOutputBatch::kDirectoryChanged;
-    return -1;
+    if (KTZFileIdentity::Of(status) != identity) {
+        error = KTZFileError::Of(KTZFileError::kDirectoryChanged);
+        return -1;
+    }
+    error = KTZFileError();
+    return at.Release();
+}
+
+std::string KTZOutputDirectory::Left(const char* name, const std::string& line) const {
+    if (line == shown) {
+        return std::string(" ") + name;
+    }
+    return " " + shown + "/" + name;
 }
 
 std::string KTZOutputBatch::Failure::Text() const {
-    return KTZFile::FailureText(path, error, left);
+    return KTZFile::FailureText(path, error, filesLeft);
 }
 
 KTZOutputBatch::KTZOutputBatch() = default;
@@ -74,149 +88,199 @@ bool KTZOutputBatch::StopsWrites(int error) {
 
 KTZOutputDirectory& KTZOutputBatch::Directory(int at, const std::string& path,
                                               const struct stat& status) {
+    const KTZFileIdentity identity = KTZFileIdentity::Of(status);
     for (const std::unique_ptr<KTZOutputDirectory>& known : directories) {
-        if (known->device == status.st_dev && known->inode == status.st_ino) {
+        if (known->identity == identity) {
             return *known;
         }
     }
     char kernels[PATH_MAX];
     const std::string link = "/proc/self/fd/" + std::to_string(at);
     const ssize_t length = ::readlink(link.c_str(), kernels, sizeof kernels);
-    const std::string kernel = length > 0 && length < static_cast<ssize_t>(sizeof kernels)
-                                   ? std::string(kernels, static_cast<std::size_t>(length))
-                                   : path;
+    std::string kernel = path;
+    if (length > 0 && length < static_cast<ssize_t>(sizeof kernels)) {
+        kernel.assign(kernels, static_cast<std::size_t>(length));
+    }
     // A relative path is opened again from the working directory, wherever it
     // has moved, as a plain open of the name would; any other by the
     // kernel's path, absolute and within the limit of a path, or where there
     // is none (no /proc), the one resolved.
-    std::unique_ptr<KTZOutputDirectory> record(new KTZOutputDirectory{
-        path[0] != '/' && path.size() < PATH_MAX ? path : kernel, kernel, status.st_dev,
-        status.st_ino});
+    const bool relative = path[0] != '/' && path.size() < PATH_MAX;
+    std::unique_ptr<KTZOutputDirectory> record(
+        new KTZOutputDirectory{relative ? path : kernel, kernel, identity});
     directories.push_back(std::move(record));
     return *directories.back();
 }
 
-void KTZOutputBatch::Add(std::unique_ptr<KTZWorkFile> file, const std::string& path, int tag) {
-    pending.push_back(Pending{std::move(file), Failure{kNotWritten, path, tag, 0, ""}});
+void KTZOutputBatch::Add(std::unique_ptr<KTZWorkFile> file, const std::string& path, int tag,
+                         const KTZFileError& failed) {
+    pending.push_back(Pending{std::move(file), Failure{kNotWritten, path, tag, failed, ""}});
 }
 
-void KTZOutputBatch::Fail(Pending& output, FailureKind kind, int error,
-                          const KTZOutputDirectory& flushed) {
+void KTZOutputBatch::Fail(Pending& output, FailureKind kind, const KTZFileError& error) {
     output.failure.kind = kind;
     output.failure.error = error;
-    if (kind == kNotReached || kind == kNotFlushed) {
-        output.failure.path = (kind == kNotReached ? output.file->Directory() : flushed).shown;
+    if (kind == kNotReached) {
+        output.failure.path = output.file->Directory().shown;
     }
 }
 
-std::map<dev_t, const KTZOutputDirectory*> KTZOutputBatch::Seal(DirectoryAtHand& hand) {
-    std::map<dev_t, const KTZOutputDirectory*> last;
+std::map<dev_t, const KTZWorkFile*> KTZOutputBatch::Seal(DirectoryAtHand& directoryAtHand) {
+    std::map<dev_t, const KTZWorkFile*> lastSealed;
     for (Pending& output : pending) {
-        KTZWorkFile& file = *output.file;
-        const int at = file.OnDisk() ? hand.Of(file.Directory()) : 0;
-        if (at < 0) {
-            Fail(output, kNotReached, errno, file.Directory());
-        } else if (file.OnDisk() && !file.Seal(at)) {
-            Fail(output, kNotWritten, errno, file.Directory());
-        } else if (file.OnDisk()) {
-            last[file.Directory().device] = &file.Directory();
+        const KTZWorkFile& file = *output.file;
+        if (output.failure.error.Failed() || !file.OnDisk()) {
+            continue;
         }
+        KTZFileError error;
+        const int at = directoryAtHand.Open(file.Directory(), error);
+        if (at < 0) {
+            Fail(output, kNotReached, error);
+            continue;
+        }
+        error = file.Seal(at);
+        if (error.Failed()) {
+            Fail(output, kNotWritten, error);
+            continue;
+        }
+        lastSealed[file.Directory().identity.device] = &file;
     }
-    return last;
+    return lastSealed;
 }
 
 // One flush of each file system's journal and disk cache, after its work
 // files. One that fails for a failing or full disk stops the writes into its
 // files too.
-void KTZOutputBatch::FlushFileSystems(DirectoryAtHand& hand,
-                                      const std::map<dev_t, const KTZOutputDirectory*>& last,
-                                      std::map<dev_t, int>& stopped) {
-    for (const auto& system : last) {
-        const KTZOutputDirectory& directory = *system.second;
-        const int at = hand.Of(directory);
-        if (at >= 0 && KTZWorkFile::FlushFileSystem(at)) {
+void KTZOutputBatch::FlushFileSystems(DirectoryAtHand& directoryAtHand,
+                                      const std::map<dev_t, const KTZWorkFile*>& lastSealed,
+                                      StoppedFileSystems& stopped) {
+    for (const auto& system : lastSealed) {
+        const dev_t device = system.first;
+        const KTZWorkFile& through = *system.second;
+        KTZFileError error;
+        const int at = directoryAtHand.Open(through.Directory(), error);
+        if (at >= 0) {
+            error = through.FlushFileSystem(at);
+        }
+        if (!error.Failed()) {
             continue;
         }
-        const int error = errno;
-        // Out of descriptors, no flush was tried: each output is told so.
-        const FailureKind kind = at < 0                                 ? kNotReached
-                                 : error == EMFILE || error == ENFILE ? kNotWritten
-                                                                      : kNotFlushed;
+        FailureKind kind = kNotFlushed;
+        if (at < 0) {
+            kind = kNotReached;
+        } else if (error.number == EMFILE || error.number == ENFILE) {
+            // Out of descriptors, no flush was tried: each output is told so.
+            kind = kNotWritten;
+        }
         for (Pending& output : pending) {
-            if (output.failure.error == 0 && output.file->OnDisk() &&
-                output.file->Directory().device == system.first) {
-                Fail(output, kind, error, directory);
+            const KTZWorkFile& file = *output.file;
+            if (output.failure.error.Failed() || !file.OnDisk() ||
+                file.Directory().identity.device != device) {
+                continue;
+            }
+            Fail(output, kind, error);
+            if (kind == kNotFlushed) {
+                output.failure.path = through.Directory().shown;
             }
         }
-        if (StopsWrites(error)) {
-            stopped.emplace(system.first, error);
+        if (error.kind == KTZFileError::kSystem && StopsWrites(error.number)) {
+            stopped.emplace(device, error.number);
         }
     }
 }
 
-std::vector<KTZOutputBatch::Failure> KTZOutputBatch::PutInPlace(DirectoryAtHand& hand,
-                                                                std::map<dev_t, int>& stopped) {
-    std::set<const KTZOutputDirectory*> renamedIn;
+std::vector<const KTZOutputDirectory*> KTZOutputBatch::PutInPlace(
+    DirectoryAtHand& directoryAtHand, StoppedFileSystems& stopped) {
+    std::vector<const KTZOutputDirectory*> renamedIn;
+    // Another program's lock is waited for this long in the whole commit.
     int lockPolls = 0;
     for (Pending& output : pending) {
         KTZWorkFile& file = *output.file;
-        const int at = output.failure.error == 0 ? hand.Of(file.Directory()) : 0;
-        dev_t begun = 0;
-        if (output.failure.error != 0) {
+        if (output.failure.error.Failed()) {
             continue;
         }
-        if (at >= 0 && file.PutInPlace(at, stopped, lockPolls, begun)) {
-            if (file.OnDisk()) {
-                renamedIn.insert(&file.Directory());
+        KTZFileError error;
+        const int at = directoryAtHand.Open(file.Directory(), error);
+        if (at < 0) {
+            Fail(output, kNotReached, error);
+            continue;
+        }
+        if (file.OnDisk()) {
+            error = file.RenameOverTarget(at);
+            if (error.Failed()) {
+                Fail(output, kNotRenamed, error);
+            } else if (std::find(renamedIn.begin(), renamedIn.end(), &file.Directory()) ==
+                       renamedIn.end()) {
+                renamedIn.push_back(&file.Directory());
             }
             continue;
         }
-        Fail(output, at < 0 ? kNotReached : file.OnDisk() ? kNotRenamed : kNotWritten, errno,
-             file.Directory());
-        if (begun != 0 && StopsWrites(output.failure.error)) {
-            stopped.emplace(begun, output.failure.error);
+        dev_t writtenDevice = 0;
+        error = file.WriteIntoTarget(at, stopped, lockPolls, writtenDevice);
+        if (!error.Failed()) {
+            continue;
+        }
+        Fail(output, kNotWritten, error);
+        if (writtenDevice != 0 && error.kind == KTZFileError::kSystem &&
+            StopsWrites(error.number)) {
+            stopped.emplace(writtenDevice, error.number);
         }
     }
-    // The renames reach the disk; a directory not flushed holds them all the same.
+    return renamedIn;
+}
+
+// The renames reach the disk; a directory not flushed holds them all the same.
+std::vector<KTZOutputBatch::Failure> KTZOutputBatch::FlushDirectories(
+    DirectoryAtHand& directoryAtHand, const std::vector<const KTZOutputDirectory*>& renamedIn) {
     std::vector<Failure> failures;
     for (const KTZOutputDirectory* directory : renamedIn) {
-        const int at = hand.Of(*directory);
-        if (at < 0 || !FlushDirectory(at)) {
-            const int error = errno;
+        KTZFileError error;
+        const int at = directoryAtHand.Open(*directory, error);
+        if (at >= 0 && !FlushDirectory(at)) {
+            error = KTZFileError::FromErrno();
+        }
+        if (error.Failed()) {
             failures.push_back(Failure{kDirectory, directory->shown, -1, error, ""});
         }
     }
     return failures;
 }
 
-std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
-    std::vector<Failure> directories;
-    {
-        DirectoryAtHand hand;
-        std::map<dev_t, int> stopped;
-        FlushFileSystems(hand, Seal(hand), stopped);
-        directories = PutInPlace(hand, stopped);
-    }
-    // The work files of failed outputs are removed, no directory held open;
-    // those left are named on the failure's line, a directory's first.
+// The work files left are named on their failure's line; for the kinds told
+// once for a directory, on that directory's first line.
+std::vector<KTZOutputBatch::Failure> KTZOutputBatch::RemoveFailed() {
     std::vector<Failure> failures;
-    std::map<std::string, std::size_t> firstOf;
+    std::map<std::string, std::size_t> firstLineOfDirectory;
     for (Pending& output : pending) {
-        const Failure& failure = output.failure;
-        if (failure.error == 0) {
+        if (!output.failure.error.Failed()) {
             continue;
         }
-        failures.push_back(failure);
-        const bool once = failure.kind == kNotReached || failure.kind == kNotFlushed;
-        Failure& told =
-            failures[once ? firstOf.emplace(failure.path, failures.size() - 1).first->second
-                          : failures.size() - 1];
-        const std::string& holder = output.file->Directory().shown;
-        if (!output.file->Remove()) {
-            told.left += " " + (holder == told.path ? "" : holder + "/") + output.file->Name();
+        failures.push_back(output.failure);
+        std::size_t line = failures.size() - 1;
+        const FailureKind kind = output.failure.kind;
+        if (kind == kNotReached || kind == kNotFlushed) {
+            line = firstLineOfDirectory.emplace(output.failure.path, line).first->second;
+        }
+        const KTZWorkFile& file = *output.file;
+        if (output.file->Remove().Failed()) {
+            failures[line].filesLeft += file.Directory().Left(file.Name(), failures[line].path);
         }
     }
-    failures.insert(failures.end(), directories.begin(), directories.end());
+    return failures;
+}
+
+std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
+    std::vector<Failure> directoriesNotFlushed;
+    {
+        DirectoryAtHand directoryAtHand;
+        StoppedFileSystems stopped;
+        FlushFileSystems(directoryAtHand, Seal(directoryAtHand), stopped);
+        directoriesNotFlushed =
+            FlushDirectories(directoryAtHand, PutInPlace(directoryAtHand, stopped));
+    }
+    // No directory is held open while the work files left are removed.
+    std::vector<Failure> failures = RemoveFailed();
+    failures.insert(failures.end(), directoriesNotFlushed.begin(), directoriesNotFlushed.end());
     pending.clear();
     return failures;
 }

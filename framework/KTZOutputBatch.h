@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "KTZFileError.h"
+#include "KTZFileIdentity.h"
+
 namespace ktz {
 namespace ktzlib {
 
@@ -21,15 +24,19 @@ struct KTZOutputDirectory {
     std::string path;
     // The path it is named by: absolute where the kernel tells it.
     std::string shown;
-    dev_t device = 0;
-    ino_t inode = 0;
+    KTZFileIdentity identity;
     // Permission bits a plain open gives a new file there, once found.
     bool newFileModeKnown = false;
     mode_t newFileMode = 0;
 
-    // The directory opened again by its path; -1 (errno), kDirectoryChanged
-    // when the path now leads to another directory. Async-signal-safe.
-    int Open() const;
+    // The directory opened again by its path; -1 when it cannot be, error
+    // telling why (kDirectoryChanged when the path now leads to another
+    // directory). Async-signal-safe.
+    int Open(KTZFileError& error) const;
+    // How a failure's line, naming line, names the work file name of this
+    // directory that the run left: " <name>" where the line names this
+    // directory, else " <shown>/<name>".
+    std::string Left(const char* name, const std::string& line) const;
 };
 
 // The finished outputs of a step (KTZWorkFile::Finish), put in place
@@ -48,23 +55,16 @@ public:
         kNotReached,  // its directory (path) could not be opened again: the earlier stays
         kDirectory,   // the directory (path) was not flushed: its outputs are in place
     };
-    // Reasons of the batch's own, beside the system's error numbers.
-    enum Reason {
-        kWorkFileChanged = -2,   // the work file's name holds another file, or none
-        kFileChanged = -3,       // the file to write into is not the one the output opened
-        kDirectoryChanged = -4,  // the directory's path leads to another one
-        kLocked = -5,            // another process held its lock on the file past the wait
-    };
     // What Commit could not do: the output's path (a directory's for
     // kNotFlushed, kNotReached and kDirectory), its tag (Add), the reason,
-    // and the work files the run could not remove: " <name>" of each in the
-    // directory the path names, " <directory>/<name>" of any other.
+    // and the work files the run could not remove, as
+    // KTZOutputDirectory::Left names each.
     struct Failure {
         FailureKind kind;
         std::string path;
         int tag;
-        int error;
-        std::string left;
+        KTZFileError error;
+        std::string filesLeft;
 
         // "<path>: <reason>", and the work files left.
         std::string Text() const;
@@ -84,8 +84,11 @@ public:
     // status: the one it has, or a new one.
     KTZOutputDirectory& Directory(int at, const std::string& path, const struct stat& status);
 
-    // Takes a finished work file of the output at path, tag naming it in the failures.
-    void Add(std::unique_ptr<KTZWorkFile> file, const std::string& path, int tag);
+    // Takes a work file of the output at path, tag naming it in the
+    // failures: a finished one, or one that failed already (failed telling
+    // why), which the commit only removes.
+    void Add(std::unique_ptr<KTZWorkFile> file, const std::string& path, int tag,
+             const KTZFileError& failed = KTZFileError());
 
     // Puts every file added since the last Commit in place; the failures in
     // the order added, directories last.
@@ -94,20 +97,28 @@ public:
 private:
     struct Pending {
         std::unique_ptr<KTZWorkFile> file;
-        // Its error 0 while the output has not failed.
+        // Its error kNone while the output has not failed.
         Failure failure;
     };
+    // The file systems whose writes into files are stopped, by device, and why.
+    using StoppedFileSystems = std::map<dev_t, int>;
 
-    // The commit's steps. Seal: the last sealed output's directory on each file system.
-    std::map<dev_t, const KTZOutputDirectory*> Seal(DirectoryAtHand& hand);
-    void FlushFileSystems(DirectoryAtHand& hand,
-                          const std::map<dev_t, const KTZOutputDirectory*>& last,
-                          std::map<dev_t, int>& stopped);
-    std::vector<Failure> PutInPlace(DirectoryAtHand& hand, std::map<dev_t, int>& stopped);
-    // The failure's path: for kNotReached the output's directory, for
-    // kNotFlushed the one flushed.
-    static void Fail(Pending& output, FailureKind kind, int error,
-                     const KTZOutputDirectory& flushed);
+    // The commit's steps. Seal: the last work file sealed on each file system.
+    std::map<dev_t, const KTZWorkFile*> Seal(DirectoryAtHand& directoryAtHand);
+    void FlushFileSystems(DirectoryAtHand& directoryAtHand,
+                          const std::map<dev_t, const KTZWorkFile*>& lastSealed,
+                          StoppedFileSystems& stopped);
+    // PutInPlace: the directories renamed into, in the order of their first rename.
+    std::vector<const KTZOutputDirectory*> PutInPlace(DirectoryAtHand& directoryAtHand,
+                                                      StoppedFileSystems& stopped);
+    std::vector<Failure> FlushDirectories(DirectoryAtHand& directoryAtHand,
+                                          const std::vector<const KTZOutputDirectory*>& renamedIn);
+    // Removes the work files of the failed outputs; their failures, each
+    // naming the work files left.
+    std::vector<Failure> RemoveFailed();
+    // Marks output failed as kind, for error; one whose directory was not
+    // reached is told by that directory's path.
+    static void Fail(Pending& output, FailureKind kind, const KTZFileError& error);
 
     std::vector<std::unique_ptr<KTZOutputDirectory>> directories;
     std::vector<Pending> pending;

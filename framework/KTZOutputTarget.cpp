@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "KTZFileIdentity.h"
+
 namespace ktz {
 namespace ktzlib {
 
@@ -118,8 +120,8 @@ bool RenameRefused(int directory, const struct stat& directoryStatus, const std:
 bool IsOwnDescriptorDirectory(const struct stat& directory) {
     for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
         struct stat status;
-        if (::stat(own, &status) == 0 && status.st_dev == directory.st_dev &&
-            status.st_ino == directory.st_ino) {
+        if (::stat(own, &status) == 0 &&
+            KTZFileIdentity::Of(status) == KTZFileIdentity::Of(directory)) {
             return true;
         }
     }

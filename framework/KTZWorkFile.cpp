@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -27,9 +28,11 @@ namespace ktzlib {
 
 namespace {
 
-// Work file names: the prefix and this many random characters.
+// Work file names: the prefix and this many random characters, then a NUL.
 const char kNamePrefix[] = ".quorvel-";
-const int kRandomChars = 6;
+const std::size_t kRandomChars = 6;
+const std::size_t kNameLength = sizeof kNamePrefix - 1 + kRandomChars;
+using WorkFileName = char[kNameLength + 1];
 const int kCreateAttempts = 100;
 // A space reservation interrupted this often goes on unreserved.
 const int kReserveAttempts = 8;
@@ -84,38 +87,27 @@ private:
     sigset_t saved;
 };
 
-// The status of entry of at (flags as fstatat's) and its birth time, which
-// a file made anew on a freed inode cannot share: zero where the file system
-// (or a filter refusing statx) tells none. -1 (errno). Async-signal-safe.
-int Identify(int at, const char* entry, int flags, struct stat& status, statx_timestamp& birth) {
-    struct statx times = {};
-    const bool told = ::statx(at, entry, flags, STATX_BTIME, &times) == 0 || errno == ENOSYS ||
-                      errno == EPERM;
-    birth = times.stx_btime;
-    return told ? ::fstatat(at, entry, &status, flags) : -1;
-}
-
 // Creates a new file of a free work-file name in directory, asking for
-// permissions; its descriptor and name, or -1 and an empty name.
-int CreateUnique(int directory, mode_t permissions, char (&name)[16]) {
+// permissions; its descriptor and name, or -1 (errno) and an empty name.
+int CreateUnique(int directory, mode_t permissions, WorkFileName& name) {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::minstd_rand generator(
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
         static_cast<unsigned>(::getpid()));
-    static_assert(sizeof kNamePrefix - 1 + kRandomChars < sizeof name, "a work file name fits");
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         std::memcpy(name, kNamePrefix, sizeof kNamePrefix - 1);
-        for (int i = 0; i < kRandomChars; ++i) {
-            name[sizeof kNamePrefix - 1 + i] = kChars[generator() % (sizeof kChars - 1)];
+        for (std::size_t i = sizeof kNamePrefix - 1; i < kNameLength; ++i) {
+            name[i] = kChars[generator() % (sizeof kChars - 1)];
         }
+        name[kNameLength] = '\0';
         // Made unwritable by some umasks: the descriptor writes all the same.
         const int descriptor =
             ::openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
-        if (descriptor >= 0 || errno != EEXIST) {
-            if (descriptor < 0) {
-                name[0] = '\0';
-            }
+        if (descriptor >= 0) {
             return descriptor;
+        }
+        if (errno != EEXIST) {
+            break;
         }
     }
     name[0] = '\0';
@@ -126,12 +118,29 @@ int CreateUnique(int directory, mode_t permissions, char (&name)[16]) {
 // name and removed at once, no ending signal between; -1 (errno) for none.
 int CreateRemoved(int at, mode_t permissions) {
     const SignalsHeld held;
-    char name[16];
+    WorkFileName name = {};
     const int made = CreateUnique(at, permissions, name);
     if (made >= 0) {
         ::unlinkat(at, name, 0);
     }
     return made;
+}
+
+// A new file of directory at to flush its file system through: unnamed
+// where the file system makes one, else made and removed at once; -1
+// (errno) for none.
+int CreateForFlush(int at) {
+    const int unnamed = ::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kWorkFilePermissions);
+    if (unnamed >= 0) {
+        return unnamed;
+    }
+    return CreateRemoved(at, kWorkFilePermissions);
+}
+
+// Flushes descriptor's file to the disk; on ext4 and XFS that commits the
+// journal and the disk's cache. Some file systems flush no such file (EINVAL).
+bool Synced(int descriptor) {
+    return ::fsync(descriptor) == 0 || errno == EINVAL;
 }
 
 // Finds the permission bits a plain open gives a new file in directory (the
@@ -174,72 +183,130 @@ bool WithinSizeLimit(std::size_t size) {
     return true;
 }
 
-// Writes memory into the file open as out, to the disk: its space reserved
-// first where the file system can (one that refuses, as a filter may, is no
-// failure; one without room is), then overwritten from the start and cut.
-bool WriteInto(int out, const KTZMemoryBuffer& memory) {
-    const off_t size = static_cast<off_t>(memory.Size());
-    int reserved = 0;
-    for (int attempt = 0; size > 0 && attempt < kReserveAttempts; ++attempt) {
-        if ((reserved = ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size)) == 0 || errno != EINTR) {
-            break;
+// Reserves size bytes for the file open as out where the file system can:
+// one that refuses, as a filter may, is no failure, nor a reservation
+// interrupted too often; one without room is (errno).
+bool Reserve(int out, off_t size) {
+    for (int attempt = 0; attempt < kReserveAttempts; ++attempt) {
+        if (::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) == 0) {
+            return true;
         }
-    }
-    return (reserved == 0 || !KTZOutputBatch::StopsWrites(errno)) && memory.WriteTo(out) &&
-           ::ftruncate(out, size) == 0 && (::fsync(out) == 0 || errno == EINVAL);
-}
-
-// Locks the file open as out, so that two runs writing it leave it one run's
-// whole content: another holder is waited for while polls, the commit's,
-// last; false (kLocked) past them. A file system without locks is written
-// unlocked, as a plain open writes it.
-bool Lock(int out, int& polls) {
-    while (::flock(out, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
-        if (++polls > kLockPolls) {
-            errno = KTZOutputBatch::kLocked;
-            return false;
+        if (errno != EINTR) {
+            return !KTZOutputBatch::StopsWrites(errno);
         }
-        // An ending signal meanwhile ends the run at once.
-        ::nanosleep(&kLockPoll, nullptr);
     }
     return true;
 }
 
+// Writes memory into the file open as out, to the disk: its space reserved
+// first, then overwritten from the start and cut; false (errno).
+bool WriteInto(int out, const KTZMemoryBuffer& memory) {
+    const off_t size = static_cast<off_t>(memory.Size());
+    if (size > 0 && !Reserve(out, size)) {
+        return false;
+    }
+    if (!memory.WriteTo(out)) {
+        return false;
+    }
+    if (::ftruncate(out, size) != 0) {
+        return false;
+    }
+    return Synced(out);
+}
+
+// Locks the file open as out, so that two runs writing it leave it one run's
+// whole content: another holder is waited for while polls, the commit's,
+// last; kLocked past them. A file system without locks is written
+// unlocked, as a plain open writes it.
+KTZFileError Lock(int out, int& polls) {
+    while (::flock(out, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) {
+            break;
+        }
+        ++polls;
+        if (polls > kLockPolls) {
+            return KTZFileError::Of(KTZFileError::kLocked);
+        }
+        // An ending signal meanwhile ends the run at once.
+        ::nanosleep(&kLockPoll, nullptr);
+    }
+    return KTZFileError();
+}
+
 }  // namespace
 
-bool KTZWorkFile::IsMade(int at, const char* entry, int flags) const {
-    struct stat status;
-    statx_timestamp birth;
-    if (Identify(at, entry, flags, status, birth) != 0) {
-        return false;
-    }
-    if (status.st_dev == made.st_dev && status.st_ino == made.st_ino &&
-        S_ISREG(status.st_mode) && birth.tv_sec == born.tv_sec && birth.tv_nsec == born.tv_nsec) {
+bool KTZWorkFile::Look(int at, const char* entry, int flags, Status& status) {
+    struct statx told;
+    if (::statx(at, entry, flags, STATX_BASIC_STATS | STATX_BTIME, &told) == 0) {
+        status.identity = {makedev(told.stx_dev_major, told.stx_dev_minor), told.stx_ino};
+        status.mode = told.stx_mode;
+        status.uid = told.stx_uid;
+        status.gid = told.stx_gid;
+        status.birth = (told.stx_mask & STATX_BTIME) != 0 ? told.stx_btime : statx_timestamp{};
         return true;
     }
-    errno = KTZOutputBatch::kWorkFileChanged;
-    return false;
-}
-
-int KTZWorkFile::OpenAgain(int at) const {
-    // No link followed nor a pipe waited for; no one without privilege makes a device.
-    KTZDescriptor again(::openat(at, name, kOpenAgain));
-    if (!again.IsOpen() && (errno == ENOENT || errno == ELOOP || errno == ENXIO)) {
-        errno = KTZOutputBatch::kWorkFileChanged;
-    }
-    return again.IsOpen() && IsMade(again.Get(), "", AT_EMPTY_PATH) ? again.Release() : -1;
-}
-
-bool KTZWorkFile::Erase(const KTZWorkFile& file) {
-    const int at = file.directory.Open();
-    if (at < 0) {
+    // A filter refusing statx tells no birth time; fstatat the rest.
+    if (errno != ENOSYS && errno != EPERM) {
         return false;
     }
-    const bool gone = file.IsMade(at, file.name, AT_SYMLINK_NOFOLLOW)
-                          ? ::unlinkat(at, file.name, 0) == 0
-                          : errno == ENOENT || errno == KTZOutputBatch::kWorkFileChanged;
-    ::close(at);
-    return gone;
+    struct stat plain;
+    if (::fstatat(at, entry, &plain, flags) != 0) {
+        return false;
+    }
+    status.identity = KTZFileIdentity::Of(plain);
+    status.mode = plain.st_mode;
+    status.uid = plain.st_uid;
+    status.gid = plain.st_gid;
+    status.birth = {};
+    return true;
+}
+
+KTZFileError KTZWorkFile::CheckStillOwn(int at, const char* entry, int flags) const {
+    Status now;
+    if (!Look(at, entry, flags, now)) {
+        return KTZFileError::FromErrno();
+    }
+    const bool own = now.identity == made.identity && S_ISREG(now.mode) &&
+                     now.birth.tv_sec == made.birth.tv_sec &&
+                     now.birth.tv_nsec == made.birth.tv_nsec;
+    if (!own) {
+        return KTZFileError::Of(KTZFileError::kWorkFileChanged);
+    }
+    return KTZFileError();
+}
+
+int KTZWorkFile::OpenAgain(int at, KTZFileError& error) const {
+    // No link followed nor a pipe waited for; no one without privilege makes a device.
+    KTZDescriptor again(::openat(at, name, kOpenAgain));
+    if (!again.IsOpen()) {
+        const bool otherOrNone = errno == ENOENT || errno == ELOOP || errno == ENXIO;
+        error = otherOrNone ? KTZFileError::Of(KTZFileError::kWorkFileChanged)
+                            : KTZFileError::FromErrno();
+        return -1;
+    }
+    error = CheckStillOwn(again.Get(), "", AT_EMPTY_PATH);
+    if (error.Failed()) {
+        return -1;
+    }
+    return again.Release();
+}
+
+KTZFileError KTZWorkFile::Erase(const KTZWorkFile& file) {
+    KTZFileError error;
+    const KTZDescriptor at(file.directory.Open(error));
+    if (!at.IsOpen()) {
+        return error;
+    }
+    error = file.CheckStillOwn(at.Get(), file.name, AT_SYMLINK_NOFOLLOW);
+    if (error.Failed()) {
+        // Another program's file at its name, or none, is no work file left.
+        const bool gone = error.kind == KTZFileError::kWorkFileChanged || error.number == ENOENT;
+        return gone ? KTZFileError() : error;
+    }
+    if (::unlinkat(at.Get(), file.name, 0) != 0) {
+        return KTZFileError::FromErrno();
+    }
+    return KTZFileError();
 }
 
 // Removes every work file not put in place, then ends the process by the
@@ -265,17 +332,21 @@ void KTZWorkFile::InstallSignalHandlers() {
     action.sa_handler = RemoveAllAndEnd;
     SignalSet(action.sa_mask);
     for (int signal = 1; signal < NSIG; ++signal) {
+        if (sigismember(&action.sa_mask, signal) != 1) {
+            continue;
+        }
         struct sigaction current;
-        if (sigismember(&action.sa_mask, signal) == 1 &&
-            ::sigaction(signal, nullptr, &current) == 0 &&
-            (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
+        if (::sigaction(signal, nullptr, &current) != 0) {
+            continue;
+        }
+        if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
             ::sigaction(signal, &action, nullptr);
         }
     }
 }
 
-std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
-                                                 KTZOutputBatch& batch) {
+std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target, KTZOutputBatch& batch,
+                                                 KTZFileError& error, std::string& left) {
     const int at = target.directory.Get();
     KTZOutputDirectory& directory =
         batch.Directory(at, target.directoryPath, target.directoryStatus);
@@ -284,24 +355,33 @@ std::unique_ptr<KTZWorkFile> KTZWorkFile::Create(KTZOutputTarget& target,
     if (target.inPlace) {
         // Kept in memory; a new file is made at the commit, if a plain open
         // could make it now.
-        const bool creatable = target.kind == KTZOutputTarget::kRegular ||
-                               ::faccessat(at, ".", W_OK | X_OK, AT_EACCESS) == 0;
-        return creatable ? std::move(file) : nullptr;
+        if (target.kind != KTZOutputTarget::kRegular &&
+            ::faccessat(at, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+            error = KTZFileError::FromErrno();
+            return nullptr;
+        }
+        return file;
     }
     // In the handler's list before it exists, no signal until it is known.
     const SignalsHeld held;
     if (target.kind != KTZOutputTarget::kRegular && !FindNewFileMode(directory, at)) {
+        error = KTZFileError::FromErrno();
         return nullptr;
     }
     file->Enlist();
     KTZDescriptor made(CreateUnique(at, kWorkFilePermissions, file->name));
-    if (made.IsOpen() && Identify(made.Get(), "", AT_EMPTY_PATH, file->made, file->born) == 0) {
+    if (!made.IsOpen()) {
+        error = KTZFileError::FromErrno();
+        return nullptr;
+    }
+    if (Look(made.Get(), "", AT_EMPTY_PATH, file->made)) {
         file->disk.reset(new KTZFdBuffer(made.Release()));
         return file;
     }
-    // Not known, it would not be removed as the run's own at its end.
-    if (made.IsOpen()) {
-        ::unlinkat(at, file->name, 0);
+    // Not known, it would not be removed as the run's own: removed now by its name.
+    error = KTZFileError::FromErrno();
+    if (::unlinkat(at, file->name, 0) != 0) {
+        left = directory.Left(file->name, "");
     }
     return nullptr;
 }
@@ -324,13 +404,18 @@ void KTZWorkFile::Enlist() {
 }
 
 void KTZWorkFile::Delist() {
-    if (listed) {
-        (previous != nullptr ? previous->next : gWorkFiles) = next;
-        if (next != nullptr) {
-            next->previous = previous;
-        }
-        listed = false;
+    if (!listed) {
+        return;
     }
+    if (previous != nullptr) {
+        previous->next = next;
+    } else {
+        gWorkFiles = next;
+    }
+    if (next != nullptr) {
+        next->previous = previous;
+    }
+    listed = false;
 }
 
 // Keeps errno: the cleanup of a failure leaves its reason.
@@ -342,15 +427,22 @@ KTZWorkFile::~KTZWorkFile() {
     errno = failure;
 }
 
-bool KTZWorkFile::Remove() {
-    if (listed && OnDisk() && Erase(*this)) {
-        Delist();
+KTZFileError KTZWorkFile::Remove() {
+    if (listed && OnDisk()) {
+        const KTZFileError error = Erase(*this);
+        if (error.Failed()) {
+            return error;
+        }
     }
-    return !listed;
+    Delist();
+    return KTZFileError();
 }
 
 std::streambuf* KTZWorkFile::Buffer() {
-    return disk ? static_cast<std::streambuf*>(disk.get()) : &memory;
+    if (disk) {
+        return disk.get();
+    }
+    return &memory;
 }
 
 bool KTZWorkFile::Finish(bool writesOk) {
@@ -359,77 +451,126 @@ bool KTZWorkFile::Finish(bool writesOk) {
         replaced.Reset();
         return writesOk;
     }
-    // The write-out starts at once, so that the commit waits little.
-    const int fd = disk->Descriptor();
-    bool done = writesOk && disk->pubsync() == 0 && SetOwnerAndMode() &&
-                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
-    done = disk->Close() && done;
+    bool done = false;
+    if (writesOk && disk->pubsync() == 0 && SetOwnerAndMode()) {
+        // The write-out starts at once, so that the commit waits little.
+        done = ::sync_file_range(disk->Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
+    }
+    const bool closed = disk->Close();
     disk.reset();
     replaced.Reset();
-    return done;
+    return done && closed;
 }
 
-bool KTZWorkFile::Seal(int at) {
-    const KTZDescriptor again(OpenAgain(at));
-    return again.IsOpen() &&
-           ::sync_file_range(again.Get(), 0, 0,
-                             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                 SYNC_FILE_RANGE_WAIT_AFTER) == 0;
-}
-
-// A new unnamed file, flushed, commits the journal (ext4, XFS) and the disk's
-// cache; where the file system makes none, a file made and removed at once.
-bool KTZWorkFile::FlushFileSystem(int at) {
-    const int unnamed = ::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kWorkFilePermissions);
-    const KTZDescriptor flushed(unnamed >= 0 ? unnamed : CreateRemoved(at, kWorkFilePermissions));
-    return flushed.IsOpen() && (::fsync(flushed.Get()) == 0 || errno == EINVAL);
-}
-
-bool KTZWorkFile::PutInPlace(int at, const std::map<dev_t, int>& stopped, int& lockPolls,
-                             dev_t& begun) {
-    begun = 0;
-    if (OnDisk()) {
-        // The final mode last, so that no one else's change of it goes in
-        // place; a swap between this check and the rename is not seen.
-        const KTZDescriptor again(OpenAgain(at));
-        if (!again.IsOpen() || ::fchmod(again.Get(), finalMode) != 0 ||
-            ::renameat(at, name, at, target.c_str()) != 0) {
-            return false;
-        }
-        Delist();
-        return true;
+KTZFileError KTZWorkFile::Seal(int at) const {
+    KTZFileError error;
+    const KTZDescriptor again(OpenAgain(at, error));
+    if (!again.IsOpen()) {
+        return error;
     }
+    // Starts what is not written yet and waits for all of it.
+    const unsigned written =
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (::sync_file_range(again.Get(), 0, 0, written) != 0) {
+        return KTZFileError::FromErrno();
+    }
+    return KTZFileError();
+}
+
+bool KTZWorkFile::FlushThroughNewFile(int at) {
+    const KTZDescriptor flushed(CreateForFlush(at));
+    return flushed.IsOpen() && Synced(flushed.Get());
+}
+
+KTZFileError KTZWorkFile::FlushFileSystem(int at) const {
+    KTZDescriptor made(CreateForFlush(at));
+    if (made.IsOpen()) {
+        return Synced(made.Get()) ? KTZFileError() : KTZFileError::FromErrno();
+    }
+    if (errno != ENOSPC && errno != EDQUOT) {
+        return KTZFileError::FromErrno();
+    }
+    // No new file fits: through a descriptor already on the file system.
+    const int flags = ::fcntl(at, F_GETFL);
+    if (flags < 0) {
+        return KTZFileError::FromErrno();
+    }
+    int through = at;
+    KTZDescriptor again;
+    if ((flags & O_PATH) != 0) {
+        KTZFileError error;
+        again.Reset(OpenAgain(at, error));
+        if (!again.IsOpen()) {
+            return error;
+        }
+        through = again.Get();
+    }
+    return Synced(through) ? KTZFileError() : KTZFileError::FromErrno();
+}
+
+KTZFileError KTZWorkFile::RenameOverTarget(int at) {
+    // The final mode last, so that no one else's change of it goes in
+    // place; a swap between this check and the rename is not seen.
+    KTZFileError error;
+    const KTZDescriptor again(OpenAgain(at, error));
+    if (!again.IsOpen()) {
+        return error;
+    }
+    if (::fchmod(again.Get(), finalMode) != 0) {
+        return KTZFileError::FromErrno();
+    }
+    if (::renameat(at, name, at, target.c_str()) != 0) {
+        return KTZFileError::FromErrno();
+    }
+    Delist();
+    return KTZFileError();
+}
+
+KTZFileError KTZWorkFile::WriteIntoTarget(int at, const std::map<dev_t, int>& stopped,
+                                          int& lockPolls, dev_t& writtenDevice) {
+    writtenDevice = 0;
     // Into the file found when the output was opened, as a plain open
     // writes it, or a new one where there was none.
     const bool found = S_ISREG(replacedStatus.st_mode);
-    const KTZDescriptor out(::openat(at, target.c_str(),
-                                     O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
-                                         (found ? 0 : O_CREAT),
-                                     kNewFilePermissions));
+    int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (!found) {
+        flags |= O_CREAT;
+    }
+    const KTZDescriptor out(::openat(at, target.c_str(), flags, kNewFilePermissions));
+    if (!out.IsOpen()) {
+        const bool goneOrLink = errno == ENOENT || errno == ELOOP;
+        if (found && goneOrLink) {
+            return KTZFileError::Of(KTZFileError::kFileChanged);
+        }
+        return KTZFileError::FromErrno();
+    }
     struct stat status;
-    if (!out.IsOpen() && found && (errno == ENOENT || errno == ELOOP)) {
-        errno = KTZOutputBatch::kFileChanged;
+    if (::fstat(out.Get(), &status) != 0) {
+        return KTZFileError::FromErrno();
     }
-    if (!out.IsOpen() || ::fstat(out.Get(), &status) != 0) {
-        return false;
+    const bool another =
+        found && KTZFileIdentity::Of(status) != KTZFileIdentity::Of(replacedStatus);
+    if (!S_ISREG(status.st_mode) || another) {
+        return KTZFileError::Of(KTZFileError::kFileChanged);
     }
-    const auto stop = stopped.find(status.st_dev);
-    if (!S_ISREG(status.st_mode) || (found && (status.st_dev != replacedStatus.st_dev ||
-                                               status.st_ino != replacedStatus.st_ino))) {
-        errno = KTZOutputBatch::kFileChanged;
-        return false;
-    }
-    if (stop != stopped.end()) {
-        errno = stop->second;
-        return false;
+    const auto stoppedHere = stopped.find(status.st_dev);
+    if (stoppedHere != stopped.end()) {
+        return KTZFileError{KTZFileError::kSystem, stoppedHere->second};
     }
     // Checked before the first byte changes; a smaller output may still fit.
-    if (!WithinSizeLimit(memory.Size()) || !Lock(out.Get(), lockPolls)) {
-        return false;
+    if (!WithinSizeLimit(memory.Size())) {
+        return KTZFileError::FromErrno();
+    }
+    const KTZFileError locked = Lock(out.Get(), lockPolls);
+    if (locked.Failed()) {
+        return locked;
     }
     const SignalsHeld held;
-    begun = status.st_dev;
-    return WriteInto(out.Get(), memory);
+    writtenDevice = status.st_dev;
+    if (!WriteInto(out.Get(), memory)) {
+        return KTZFileError::FromErrno();
+    }
+    return KTZFileError();
 }
 
 bool KTZWorkFile::SetOwnerAndMode() {
@@ -438,16 +579,16 @@ bool KTZWorkFile::SetOwnerAndMode() {
         finalMode = directory.newFileMode;
         // Where a umask took some of the owner's bits; a file system of fixed
         // modes keeps its own.
-        if ((made.st_mode & kModeBits) != kWorkFilePermissions) {
+        if ((made.mode & kModeBits) != kWorkFilePermissions) {
             ::fchmod(fd, kWorkFilePermissions);
         }
         return true;
     }
     // Where the owner cannot be given, the group still can be by a member.
-    const bool owner = made.st_uid == replacedStatus.st_uid ||
+    const bool owner = made.uid == replacedStatus.st_uid ||
                        ::fchown(fd, replacedStatus.st_uid, replacedStatus.st_gid) == 0;
-    const bool group = (owner && made.st_uid != replacedStatus.st_uid) ||
-                       made.st_gid == replacedStatus.st_gid ||
+    const bool group = (owner && made.uid != replacedStatus.st_uid) ||
+                       made.gid == replacedStatus.st_gid ||
                        ::fchown(fd, static_cast<uid_t>(-1), replacedStatus.st_gid) == 0;
     // After the owner, whose change drops some attributes.
     bool attributes = true;
@@ -465,16 +606,17 @@ bool KTZWorkFile::SetOwnerAndMode() {
     // The special bits now, after the last write, which would clear them
     // again; the permissions at the commit.
     const mode_t special = finalMode & ~kPermissionBits;
-    const bool modeSet = (made.st_mode & kModeBits) == (special | kWorkFilePermissions) ||
+    const bool modeSet = (made.mode & kModeBits) == (special | kWorkFilePermissions) ||
                          ::fchmod(fd, special | kWorkFilePermissions) == 0;
-    struct stat now;
-    if (::fstat(fd, &now) != 0) {
+    // What the kernel applied: a set-group-ID bit the process may not set is
+    // dropped without an error, and a filter may acknowledge a chown it drops.
+    Status now;
+    if (!Look(fd, "", AT_EMPTY_PATH, now)) {
         return false;
     }
-    // A set-group-ID bit the process may not set is dropped without an error.
     keptOwnerAndMode = owner && group && attributes && flags && modeSet &&
-                       now.st_uid == replacedStatus.st_uid && now.st_gid == replacedStatus.st_gid &&
-                       (now.st_mode & kModeBits & ~kPermissionBits) == (wanted & ~kPermissionBits);
+                       now.uid == replacedStatus.st_uid && now.gid == replacedStatus.st_gid &&
+                       (now.mode & kModeBits & ~kPermissionBits) == (wanted & ~kPermissionBits);
     return true;
 }
 

@@ -10,6 +10,8 @@
 
 #include "KTZDescriptor.h"
 #include "KTZFdBuffer.h"
+#include "KTZFileError.h"
+#include "KTZFileIdentity.h"
 #include "KTZMemoryBuffer.h"
 
 namespace ktz {
@@ -28,8 +30,10 @@ struct KTZOutputTarget;
 class KTZWorkFile {
 public:
     // A work file for target (a new or a regular file), taking its replaced
-    // file over, its directory the batch's record; null (errno) when none.
-    static std::unique_ptr<KTZWorkFile> Create(KTZOutputTarget& target, KTZOutputBatch& batch);
+    // file over, its directory the batch's record; null when none, error
+    // telling why and left naming a file made that could not be removed.
+    static std::unique_ptr<KTZWorkFile> Create(KTZOutputTarget& target, KTZOutputBatch& batch,
+                                               KTZFileError& error, std::string& left);
     // Puts the handler that removes the work files, then ends the process, on
     // every signal that ends it by default; at start-up, for the whole run.
     static void InstallSignalHandlers();
@@ -49,40 +53,64 @@ public:
     const KTZOutputDirectory& Directory() const { return directory; }
     const char* Name() const { return name; }
 
-    // Opens the finished file again by its name in directory at, checks that
-    // it is still the one made and waits for its content on the disk.
-    // Whether it did; errno, kWorkFileChanged for another file or none.
-    bool Seal(int at);
+    // The commit's steps, each with directory open as at; kNone when done.
+    // Seal: opens the finished file again by its name, checks that it is
+    // still the run's own and waits for its content on the disk.
+    KTZFileError Seal(int at) const;
+    // Commits the file system of the sealed file to the disk through a new
+    // file no name holds; where none fits (no inode or quota left), through
+    // the directory, or where that is open as a path only, through the file
+    // opened again. Never through an output's final mode.
+    KTZFileError FlushFileSystem(int at) const;
     // Checks the sealed file again, gives it its final mode and renames it
-    // over its target in at; or writes the content in memory into the target
-    // and to the disk, no ending signal between, unless stopped holds its
-    // device (begun: the device of a write that began, else 0), another
-    // process's lock waited for while the commit's lockPolls last. Whether
-    // it did; errno, kLocked for a lock that outlasted them.
-    bool PutInPlace(int at, const std::map<dev_t, int>& stopped, int& lockPolls, dev_t& begun);
-    // Removes the file not put in place; false when it is left there.
-    bool Remove();
+    // over its target.
+    KTZFileError RenameOverTarget(int at);
+    // Writes the content kept in memory into the target and to the disk, no
+    // ending signal between, unless stopped holds its file system's device
+    // (writtenDevice: that device once a write began, else 0); another
+    // process's lock is waited for while the commit's lockPolls last.
+    KTZFileError WriteIntoTarget(int at, const std::map<dev_t, int>& stopped, int& lockPolls,
+                                 dev_t& writtenDevice);
+    // Removes the file not put in place; kNone when nothing of it is left,
+    // else why it is.
+    KTZFileError Remove();
+
     // Commits the file system of the directory open as at to the disk
-    // through a new file no name holds; errno when it failed.
-    static bool FlushFileSystem(int at);
+    // through a new file no name holds; false (errno) when it failed.
+    static bool FlushThroughNewFile(int at);
 
     // False when the file replaces one whose owner, group, special mode bits,
     // extended attributes or inode flags it could not take.
     bool KeptOwnerAndMode() const { return keptOwnerAndMode; }
 
 private:
+    // What one look at a file tells: its identity, type and mode, owner,
+    // group, and birth time, which a file made anew on a freed inode cannot
+    // share (zero where none is told).
+    struct Status {
+        KTZFileIdentity identity;
+        mode_t mode = 0;
+        uid_t uid = 0;
+        gid_t gid = 0;
+        statx_timestamp birth = {};
+    };
+
     KTZWorkFile(KTZOutputTarget& target, KTZOutputDirectory& directory);
+    // Looks at entry of at (flags as statx's); false (errno). Async-signal-safe.
+    static bool Look(int at, const char* entry, int flags, Status& status);
     // Removes the work files not put in place, then ends the process as signal would.
     static void RemoveAllAndEnd(int signal);
-    // Removes file from its directory, as long as its name holds it; whether
-    // nothing of it is left. Async-signal-safe.
-    static bool Erase(const KTZWorkFile& file);
-    // Whether entry of at (flags as fstatat's) is the file made: its device,
-    // inode, type and birth time; a changed mode, owner, time or attribute
-    // is none. Else errno, kWorkFileChanged for another. Async-signal-safe.
-    bool IsMade(int at, const char* entry, int flags) const;
-    // The file made, opened again by its name in at; -1 (errno) when it is not.
-    int OpenAgain(int at) const;
+    // Removes file from its directory, as long as its name holds it; kNone
+    // when nothing of it is left. Async-signal-safe.
+    static KTZFileError Erase(const KTZWorkFile& file);
+    // kNone when entry of at (flags as statx's) is still the file the run
+    // made: its device, inode, type and birth time (a changed mode, owner,
+    // time or attribute is no other file); kWorkFileChanged when it is
+    // another. Async-signal-safe.
+    KTZFileError CheckStillOwn(int at, const char* entry, int flags) const;
+    // The file made, opened again by its name in at; -1 when it is not,
+    // error telling why.
+    int OpenAgain(int at, KTZFileError& error) const;
     // Into the handler's list, and out of it once renamed or removed.
     void Enlist();
     void Delist();
@@ -98,16 +126,16 @@ private:
     bool MatchFlags();
 
     const KTZOutputDirectory& directory;
-    // Base names of the work file (empty when kept in memory) and of its target.
+    // Base names of the work file (empty when kept in memory; ends in a NUL
+    // whatever is made) and of its target.
     char name[16] = {};
     const std::string target;
     // The file replaced, open until Finish, and its status; for a new file neither.
     KTZDescriptor replaced;
     const struct stat replacedStatus;
     std::unique_ptr<KTZFdBuffer> disk;
-    // The file made, as it was made, and its birth time (Identify).
-    struct stat made = {};
-    statx_timestamp born = {};
+    // The file the run made, as it was made.
+    Status made;
     mode_t finalMode = 0;
     KTZMemoryBuffer memory;
     // The handler's list of the work files on disk.

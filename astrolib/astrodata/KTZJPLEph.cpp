@@ -34,7 +34,8 @@ std::string RefusalText(EphemerisRefusal refusal, const std::string& path, int e
     switch (refusal) {
     case EphemerisRefusal::kNone: break;
     case EphemerisRefusal::kCannotOpen:
-    case EphemerisRefusal::kReadFailed: return ktzlib::KTZFile::FailureText(path, error);
+    case EphemerisRefusal::kReadFailed:
+        return ktzlib::KTZFile::FailureText(path, {ktzlib::KTZFileError::kSystem, error});
     case EphemerisRefusal::kNoMemory: return "not enough memory";
     case EphemerisRefusal::kCutShort: return "the file ends before its header or records do";
     case EphemerisRefusal::kNotAHeader: return "not an ephemeris header";

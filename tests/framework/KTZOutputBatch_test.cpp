@@ -44,6 +44,7 @@
 #include "support/SyscallFault.h"
 #include "support/TracedChild.h"
 
+using ktz::ktzlib::KTZFileError;
 using ktz::ktzlib::KTZOBinFile;
 using ktz::ktzlib::KTZOutputBatch;
 using ktz::ktzlib::KTZWorkFile;
@@ -88,8 +89,13 @@ struct Output {
 
 // A failure Commit is to give: the output's path and the reason.
 struct Expected {
+    Expected(const std::string& failed, int systemError)
+        : path(failed), error(SystemError(systemError)) {}
+    Expected(const std::string& failed, KTZFileError::Kind own)
+        : path(failed), error(KTZFileError::Of(own)) {}
+
     std::string path;
-    int error;
+    KTZFileError error;
 };
 
 // Writes outputs in one batch and commits it: 0 when each was closed and the
@@ -519,7 +525,7 @@ TEST_F(WrittenIntoTest, AnotherProgramsLockIsWaitedForTenSecondsInAll) {
     const int status =
         RunInChild([&] { return ::close(briefLock) == 0 && ::close(heldLock) == 0; }, [&] {
             return CommitBatch({{brief, longer}, {held, longer}, {free, shorter}},
-                               {{held, KTZOutputBatch::kLocked}});
+                               {{held, KTZFileError::kLocked}});
         });
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -531,7 +537,7 @@ TEST_F(WrittenIntoTest, AnotherProgramsLockIsWaitedForTenSecondsInAll) {
     EXPECT_TRUE(ReadFile(brief) == longer);
     EXPECT_TRUE(ReadFile(held) == earlier);
     EXPECT_TRUE(ReadFile(free) == shorter);
-    EXPECT_EQ(KTZOBinFile::FailureText(held, KTZOutputBatch::kLocked),
+    EXPECT_EQ(KTZOBinFile::FailureText(held, KTZFileError::Of(KTZFileError::kLocked)),
               held + ": another process holds a lock on it");
 
     const int unlocked = RunInChild([] { return FailSyscalls({SYS_flock}, ENOLCK); },
@@ -881,7 +887,7 @@ TEST(KTZOutputBatchTest, ALinkPutInTheFilesPlaceBeforeTheWriteIsNotFollowed) {
         const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
         return failures.size() == 1 && failures[0].path == path &&
                        failures[0].kind == KTZOutputBatch::kNotWritten &&
-                       failures[0].error == KTZOutputBatch::kFileChanged
+                       failures[0].error == KTZFileError::Of(KTZFileError::kFileChanged)
                    ? 0
                    : 3;
     });
@@ -992,14 +998,14 @@ TEST(KTZOutputBatchTest, WorkFilesThatCannotBeRemovedAreNamed) {
             }
             // Named once each.
             const std::vector<std::string> names =
-                NamesLeft(failures.empty() ? "" : failures[0].left);
+                NamesLeft(failures.empty() ? "" : failures[0].filesLeft);
             return failures.size() == 2 && failures[0].kind == KTZOutputBatch::kNotFlushed &&
                            failures[1].kind == KTZOutputBatch::kNotFlushed &&
                            failures[0].Text().rfind(mounted + ": Read-only file system; its "
                                                               "temporary files left there: ",
                                                     0) == 0 &&
                            names.size() == 2 && names == WorkFiles(mounted) &&
-                           failures[1].left.empty() && ReadFile(old) == "earlier\n"
+                           failures[1].filesLeft.empty() && ReadFile(old) == "earlier\n"
                        ? 0
                        : 3;
         });
@@ -1023,7 +1029,7 @@ TEST(KTZOutputBatchTest, ADirectoryNotReachedAgainFailsItsOutputsAndNamesTheFile
     struct Case {
         const char* what;
         Unreached how;
-        int error;
+        KTZFileError error;
         const char* reason;
         bool left;   // its work files left there
         bool every;  // the other directory's outputs fail too
@@ -1031,13 +1037,16 @@ TEST(KTZOutputBatchTest, ADirectoryNotReachedAgainFailsItsOutputsAndNamesTheFile
     const char* const kMissing = "No such file or directory";
     const Case cases[] = {
         {"moved, another put there", Unreached::kMovedAndReplaced,
-         KTZOutputBatch::kDirectoryChanged, "moved or replaced during the run", true, false},
-        {"moved", Unreached::kMoved, ENOENT, kMissing, true, false},
-        {"removed", Unreached::kRemoved, ENOENT, kMissing, true, false},
-        {"unsearchable", Unreached::kUnsearchable, EACCES, "Permission denied", true, false},
-        {"no descriptor left", Unreached::kNoDescriptors, EMFILE, "Too many open files",
-         true, true},
-        {"hidden at its first open only", Unreached::kHidden, ENOENT, kMissing, false, false},
+         KTZFileError::Of(KTZFileError::kDirectoryChanged), "moved or replaced during the run", true,
+         false},
+        {"moved", Unreached::kMoved, SystemError(ENOENT), kMissing, true, false},
+        {"removed", Unreached::kRemoved, SystemError(ENOENT), kMissing, true, false},
+        {"unsearchable", Unreached::kUnsearchable, SystemError(EACCES), "Permission denied", true,
+         false},
+        {"no descriptor left", Unreached::kNoDescriptors, SystemError(EMFILE),
+         "Too many open files", true, true},
+        {"hidden at its first open only", Unreached::kHidden, SystemError(ENOENT), kMissing, false,
+         false},
     };
     for (const Case& c : cases) {
         // The sanitizers' checks of memory fail without descriptors of their own.
@@ -1123,10 +1132,10 @@ TEST(KTZOutputBatchTest, ADirectoryNotReachedAgainFailsItsOutputsAndNamesTheFile
                     }
                 }
                 if (!told || !restored) return 3;
-                if (NamesLeft(failures[0].left) != (c.left ? work : std::vector<std::string>{}) ||
-                    (c.left && failures[0].left[0] != ' ') ||
-                    (c.every && NamesLeft(failures[3].left) != workThere)) {
-                    std::fprintf(stderr, "left:%s\n", failures[0].left.c_str());
+                if (NamesLeft(failures[0].filesLeft) != (c.left ? work : std::vector<std::string>{}) ||
+                    (c.left && failures[0].filesLeft[0] != ' ') ||
+                    (c.every && NamesLeft(failures[3].filesLeft) != workThere)) {
+                    std::fprintf(stderr, "left:%s\n", failures[0].filesLeft.c_str());
                     return 4;
                 }
                 // Those reachable again are gone at the commit.
@@ -1275,8 +1284,8 @@ TEST(KTZOutputBatchTest, AFlushThatCannotReachItsDirectoryNamesEachOutputsOwn) {
             const bool told = failures.size() == 2 &&
                               failures[0].kind == KTZOutputBatch::kNotReached &&
                               failures[1].kind == KTZOutputBatch::kNotReached &&
-                              failures[0].path == first && failures[0].left.empty() &&
-                              failures[1].path == last && NamesLeft(failures[1].left) == left;
+                              failures[0].path == first && failures[0].filesLeft.empty() &&
+                              failures[1].path == last && NamesLeft(failures[1].filesLeft) == left;
             if (!told) return 2;
             if (ReadFile(mounted + "/y") != "y\n") return 3;
             return WorkFiles(first).empty() && left.size() == 1 ? 0 : 4;

@@ -37,6 +37,7 @@
 #include "support/ScratchDir.h"
 #include "support/SyscallFault.h"
 
+using ktz::ktzlib::KTZFileError;
 using ktz::ktzlib::KTZOBinFile;
 using ktz::ktzlib::KTZOutputBatch;
 using ktz::ktzlib::KTZWorkFile;
@@ -533,7 +534,7 @@ TEST(KTZWorkFileTest, ContentKeptInMemoryIsWrittenAsTheFileWouldHoldIt) {
         if (!WriteIntoBatch(batch, path, "new\n")) return 1;
         if (::seteuid(0) != 0 || ::unlink(path.c_str()) != 0 || ::seteuid(1234) != 0) return 2;
         const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
-        return failures.size() == 1 && failures[0].error == KTZOutputBatch::kFileChanged ? 0 : 3;
+        return failures.size() == 1 && failures[0].error == KTZFileError::Of(KTZFileError::kFileChanged) ? 0 : 3;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"old.bin"});
@@ -588,7 +589,7 @@ TEST(KTZWorkFileTest, AFullFileSystemLeavesNoOutputPartWritten) {
                                       std::istreambuf_iterator<char>());
                 if (now != (i < written ? contents[i] : earlier)) return 3;
                 if (i >= written &&
-                    (failures[i - written].path != names[i] || failures[i - written].error != ENOSPC)) {
+                    (failures[i - written].path != names[i] || failures[i - written].error != SystemError(ENOSPC))) {
                     return 4;
                 }
             }
@@ -930,7 +931,7 @@ TEST(KTZWorkFileTest, AWorkFileChangedBeforeTheCommitFailsItsOutputAndStays) {
             const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
             // Found at the rename, the output is one not renamed.
             const bool told =
-                failures.size() == 1 && failures[0].error == KTZOutputBatch::kWorkFileChanged &&
+                failures.size() == 1 && failures[0].error == KTZFileError::Of(KTZFileError::kWorkFileChanged) &&
                 failures[0].Text() ==
                     path + ": its temporary file changed before it was put in place" &&
                 (failures[0].kind == KTZOutputBatch::kNotWritten ||
@@ -1036,8 +1037,8 @@ TEST(KTZWorkFileTest, HarmlessChangesToAWorkFileFailNoOutput) {
                 }
                 const bool placed = failures.empty() && (!c.late || changed);
                 return c.outcome == kPlaced ? (placed ? 0 : 3)
-                                            : (failures.size() == 1 && failures[0].error == EPERM &&
-                                                       failures[0].left.empty()
+                                            : (failures.size() == 1 && failures[0].error == SystemError(EPERM) &&
+                                                       failures[0].filesLeft.empty()
                                                    ? 0
                                                    : 4);
             });

@@ -17,8 +17,14 @@
 #include <vector>
 
 #include "KTZOBinFile.h"
+#include "KTZFileError.h"
 #include "KTZOutputBatch.h"
 
+
+// A system error as a failure holds it.
+inline ktz::ktzlib::KTZFileError SystemError(int number) {
+    return ktz::ktzlib::KTZFileError{ktz::ktzlib::KTZFileError::kSystem, number};
+}
 // What the tests of outputs do and look at: outputs written into a batch, a
 // directory's entries, a file's mode, owner and access control list, and one
 // replacement of a file.
