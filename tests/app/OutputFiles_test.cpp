@@ -354,6 +354,8 @@ TEST_F(OutputFilesTest, ADirectoryThatCannotBeReadIsFlushedThroughAnUnnamedFile)
     // directory's own.
     const ProgramRun refused = RunAsOrdinary(
         "/bin/sh", {"-c", Traced("-e trace=fsync -e inject=fsync:error=EIO:when=3", "./quorvel")});
+    const ProgramRun readOnly = RunAsOrdinary(
+        "/bin/sh", {"-c", Traced("-e trace=fsync -e inject=fsync:error=EROFS:when=3", "./quorvel")});
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0700), 0);
 
     EXPECT_EQ(run.status, 0) << run.output;
@@ -378,14 +380,18 @@ TEST_F(OutputFilesTest, ADirectoryThatCannotBeReadIsFlushedThroughAnUnnamedFile)
                             }))
         << trace;
 
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_TRUE(EndsWith(refused.output,
-                         std::string(kPositionsStart) + "*\n" +
-                             "ERROR: QVModuleEventPosWriter The position files are in place, but "
-                             "their directory could not be flushed to the disk, so they may not "
-                             "survive a power loss: " +
-                             canonical + ": Input/output error\n"))
-        << refused.output;
+    // The directory flush's own reason, whichever it is.
+    for (const auto& told : {std::make_pair(&refused, "Input/output error"),
+                             std::make_pair(&readOnly, "Read-only file system")}) {
+        EXPECT_EQ(told.first->status, 2);
+        EXPECT_TRUE(EndsWith(told.first->output,
+                             std::string(kPositionsStart) + "*\n" +
+                                 "ERROR: QVModuleEventPosWriter The position files are in place, "
+                                 "but their directory could not be flushed to the disk, so they "
+                                 "may not survive a power loss: " +
+                                 canonical + ": " + told.second + "\n"))
+            << told.first->output;
+    }
     EXPECT_EQ(WorkFiles(Entries()), std::vector<std::string>{});
 }
 

@@ -14,6 +14,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -950,14 +951,15 @@ namespace {
 // the commit.
 enum class Unreached { kMovedAndReplaced, kMoved, kRemoved, kUnsearchable, kNoDescriptors, kHidden };
 
-// Names of the work files, of a failure's list of those left (" name" each).
-// A tmpfs at path, in a mount namespace of the process's own; false when refused.
-bool MountTmpfsAlone(const std::string& path) {
+// A tmpfs at path (of options), in a mount namespace of the process's own;
+// false when refused.
+bool MountTmpfsAlone(const std::string& path, const char* options = nullptr) {
     return ::unshare(CLONE_NEWNS) == 0 &&
            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount("none", path.c_str(), "tmpfs", 0, nullptr) == 0;
+           ::mount("none", path.c_str(), "tmpfs", 0, options) == 0;
 }
 
+// Names of the work files, of a failure's list of those left (" name" each).
 std::vector<std::string> NamesLeft(const std::string& left) {
     std::vector<std::string> names;
     std::istringstream words(left);
@@ -1294,4 +1296,74 @@ TEST(KTZOutputBatchTest, AFlushThatCannotReachItsDirectoryNamesEachOutputsOwn) {
         GTEST_SKIP() << "no mount namespace or system call filter here";
     }
     EXPECT_EQ(status, 0);
+}
+
+// A file system with no inode to spare once the work files are made (a
+// tmpfs of few inodes, as many free as outputs) is flushed through a
+// descriptor already on it, never through a file of its own: its outputs,
+// new or replacing, go in place.
+TEST(KTZOutputBatchTest, AFileSystemShortOfInodesTakesWhatFits) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can mount";
+    }
+    for (const bool replacing : {true, false}) {
+        const ScratchDir dir;
+        const std::string mounted = std::filesystem::canonical(dir.Path()).string();
+        const int status = RunInChild(
+            [&] { return MountTmpfsAlone(mounted, "nr_inodes=64"); },
+            [&] {
+                std::vector<Output> outputs;
+                for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+                    outputs.push_back({mounted + "/" + name, std::string("new ") + name});
+                    if (replacing) std::ofstream(outputs.back().path) << "earlier\n";
+                }
+                if (!replacing) outputs.resize(1);
+                // What is left beyond the outputs' work files is taken.
+                for (int filler = 0;; ++filler) {
+                    struct statvfs system;
+                    if (::statvfs(mounted.c_str(), &system) != 0) return 1;
+                    if (system.f_ffree <= outputs.size()) break;
+                    std::ofstream(mounted + "/filler" + std::to_string(filler)) << "x";
+                }
+                const int committed = CommitBatch(outputs, {});
+                if (committed != 0) return 10 + committed;
+                for (const Output& output : outputs) {
+                    if (ReadFile(output.path) != output.content) return 3;
+                }
+                return WorkFiles(mounted).empty() ? 0 : 4;
+            });
+        if (Refused(status)) {
+            GTEST_SKIP() << "no mount namespace here";
+        }
+        EXPECT_EQ(status, 0) << (replacing ? "replacing" : "new");
+    }
+}
+
+// A directory whose status cannot be read at the commit (fstat fails, as on
+// a failing disk) is told by that reason, not as one moved or replaced; its
+// outputs keep their earlier files.
+TEST(KTZOutputBatchTest, ADirectoryWhoseStatusCannotBeReadIsToldByItsReason) {
+    ScratchDir dir;
+    const std::string path = dir.Write("out.bin", "earlier\n");
+    const std::string canonical = std::filesystem::canonical(dir.Path()).string();
+    const int status = RunInChild([] { return true; }, [&] {
+        KTZOutputBatch batch;
+        if (!WriteIntoBatch(batch, path, "new\n")) return 1;
+        if (!FailSyscalls({SYS_fstat}, EIO) ||
+            !FailSyscallWhenArgumentHas(SYS_newfstatat, 3, AT_EMPTY_PATH, EIO)) {
+            return 100;
+        }
+        const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+        const bool told = failures.size() == 1 && failures[0].kind == KTZOutputBatch::kNotReached &&
+                          failures[0].Text().rfind(canonical + ": Input/output error", 0) == 0;
+        for (const KTZOutputBatch::Failure& failure : failures) {
+            if (!told) std::fprintf(stderr, "%s\n", failure.Text().c_str());
+        }
+        return told ? 0 : 2;
+    });
+    if (Refused(status)) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.Read("out.bin"), "earlier\n");
 }

@@ -26,6 +26,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -1122,4 +1124,167 @@ TEST(KTZWorkFileTest, OutputsReachEveryPlaceAPlainOpenReaches) {
     EXPECT_FALSE(loop.Open());
     EXPECT_EQ(loop.FailureText(), dir.File("links/l41") + ": Too many levels of symbolic links");
     EXPECT_EQ(Entries(dir.File("links")).size(), 42u);
+}
+
+// Every work-file name the layer hands the kernel is whole: the work file's,
+// the probe's that learns a new file's mode, and the flush's file where the
+// file system makes no unnamed one (O_TMPFILE refused here), each the prefix
+// and six characters. A name not ended where it is made shows in a build
+// that fills the stack with a pattern (the sanitizers' build).
+TEST(KTZWorkFileTest, EveryWorkFileNameHandedToTheKernelIsWhole) {
+    ScratchDir dir;
+    const std::string fresh = dir.File("new.bin");
+    const std::string old = dir.Write("old.bin", "earlier\n");
+    const int status = RunInChild(
+        [] { return FailSyscallWhenArgumentHas(SYS_openat, 2, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP); },
+        [&] {
+            std::mutex guard;
+            std::vector<std::string> names;
+            if (!BeforeEachOpen([&](const char* opened) {
+                    const std::string name(opened);
+                    if (name.find(".quorvel-") != std::string::npos) {
+                        const std::lock_guard<std::mutex> hold(guard);
+                        names.push_back(name);
+                    }
+                })) {
+                return 100;
+            }
+            KTZOBinFile probe(fresh);
+            if (!probe.CanCreate()) return 1;
+            if (!WriteOutput(fresh, "new\n") || !WriteOutput(old, "new\n")) return 2;
+            const std::lock_guard<std::mutex> hold(guard);
+            for (const std::string& name : names) {
+                if (!std::regex_match(name, std::regex("\\.quorvel-[A-Za-z0-9]{6}"))) {
+                    std::fprintf(stderr, "name of %zu bytes given: %s\n", name.size(),
+                                 name.c_str());
+                    return 3;
+                }
+            }
+            // The probe, then two work files, each opened at its seal and
+            // rename, and each commit's flush.
+            return names.size() >= 10 ? 0 : 4;
+        });
+    if (Refused(status)) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.Read("new.bin"), "new\n");
+    EXPECT_EQ(dir.Read("old.bin"), "new\n");
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"new.bin", "old.bin"}));
+}
+
+// Where a filter refuses statx (ENOSYS as on an old kernel, which the C
+// library answers by emulating it, or EPERM), a work file is told by its
+// device, inode and type: outputs new and replacing go in place, and another
+// file renamed over a work file fails its output and stays.
+TEST(KTZWorkFileTest, WorkFilesAreToldWhereAFilterRefusesStatx) {
+    ScratchDir other;
+    const std::string elsewhere = other.Write("elsewhere.bin", "elsewhere\n");
+    for (const int refusal : {ENOSYS, EPERM}) {
+        ScratchDir dir;
+        const std::string old = dir.Write("old.bin", "earlier\n");
+        const std::string kept = dir.Write("kept.bin", "earlier\n");
+        const int status =
+            RunInChild([refusal] { return FailSyscalls({SYS_statx}, refusal); }, [&] {
+                if (!WriteOutput(dir.File("new.bin"), "new\n") || !WriteOutput(old, "new\n")) {
+                    return 1;
+                }
+                KTZOutputBatch batch;
+                if (!WriteIntoBatch(batch, kept, "new\n")) return 2;
+                std::string work;
+                for (const std::string& name : Entries(dir.Path())) {
+                    if (name.rfind(".quorvel-", 0) == 0) work = dir.File(name);
+                }
+                if (!PutStranger(Stranger::kRenamedOver, work, elsewhere)) return 3;
+                const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+                const bool told =
+                    failures.size() == 1 &&
+                    failures[0].Text() ==
+                        kept + ": its temporary file changed before it was put in place";
+                for (const KTZOutputBatch::Failure& failure : failures) {
+                    if (!told) std::fprintf(stderr, "%s\n", failure.Text().c_str());
+                }
+                return told ? 0 : 4;
+            });
+        if (Refused(status)) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
+        const std::string what = std::strerror(refusal);
+        EXPECT_EQ(status, 0) << what;
+        EXPECT_EQ(dir.Read("new.bin"), "new\n") << what;
+        EXPECT_EQ(dir.Read("old.bin"), "new\n") << what;
+        EXPECT_EQ(dir.Read("kept.bin"), "earlier\n") << what;
+        EXPECT_EQ(Entries(dir.Path()).size(), 4u) << what;
+    }
+}
+
+// A work file the run cannot remove (every removal refused here) is named
+// where its output fails, as "<directory>/<name>", with the failure's own
+// reason: at CanCreate, whose work file is made only to be removed; at Open,
+// where the work file made cannot be told (statx of it fails) and is removed
+// by its name; and at a Close that cannot finish it (its write-out fails),
+// where a file opened again names only its new work file. The earlier file
+// stays.
+TEST(KTZWorkFileTest, AWorkFileTheRunCannotRemoveIsNamedWhereItsOutputFails) {
+    enum Step { kCanCreate, kOpen, kClose };
+    struct Case {
+        const char* what;
+        Step step;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"at CanCreate", kCanCreate, "Operation not permitted"},
+        {"at Open", kOpen, "Input/output error"},
+        {"at Close", kClose, "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        const std::string path = dir.Write("old.bin", "earlier\n");
+        const std::string canonical = std::filesystem::canonical(dir.Path()).string();
+        const int status = RunInChild(
+            [&c] {
+                const bool failed =
+                    c.step == kOpen ? FailSyscallWhenArgumentHas(SYS_statx, 2, AT_EMPTY_PATH, EIO)
+                    : c.step == kClose ? FailSyscalls({SYS_sync_file_range}, EIO)
+                                       : true;
+                return failed && FailSyscalls({SYS_unlink, SYS_unlinkat}, EPERM);
+            },
+            [&] {
+                std::vector<std::string> told;
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    KTZOBinFile out(path);
+                    bool failed = false;
+                    if (c.step == kCanCreate) {
+                        failed = !out.CanCreate();
+                    } else if (c.step == kOpen) {
+                        failed = !out.Open();
+                    } else {
+                        failed = out.Open() && out.Write("new\n", 4) && !out.Close();
+                    }
+                    if (!failed) return 1;
+                    told.push_back(out.FailureText());
+                }
+                std::vector<std::string> expected;
+                for (const std::string& name : Entries(dir.Path())) {
+                    if (name.rfind(".quorvel-", 0) == 0) {
+                        expected.push_back(path + ": " + c.reason +
+                                           "; its temporary files left there: " + canonical +
+                                           "/" + name);
+                    }
+                }
+                // Each names its own work file alone.
+                std::sort(told.begin(), told.end());
+                std::sort(expected.begin(), expected.end());
+                if (told == expected) return 0;
+                for (const std::string& text : told) {
+                    std::fprintf(stderr, "%s\n", text.c_str());
+                }
+                return 2;
+            });
+        if (Refused(status)) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
+        EXPECT_EQ(status, 0) << c.what;
+        EXPECT_EQ(dir.Read("old.bin"), "earlier\n") << c.what;
+    }
 }
