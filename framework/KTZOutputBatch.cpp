@@ -153,7 +153,7 @@ std::map<dev_t, const KTZWorkFile*> KTZOutputBatch::Seal(DirectoryAtHand& direct
 // files too.
 void KTZOutputBatch::FlushFileSystems(DirectoryAtHand& directoryAtHand,
                                       const std::map<dev_t, const KTZWorkFile*>& lastSealed,
-                                      StoppedFileSystems& stopped) {
+                                      StoppedFileSystems& stoppedFileSystems) {
     for (const auto& system : lastSealed) {
         const dev_t device = system.first;
         const KTZWorkFile& through = *system.second;
@@ -184,13 +184,13 @@ void KTZOutputBatch::FlushFileSystems(DirectoryAtHand& directoryAtHand,
             }
         }
         if (error.kind == KTZFileError::kSystem && StopsWrites(error.number)) {
-            stopped.emplace(device, error.number);
+            stoppedFileSystems.emplace(device, error.number);
         }
     }
 }
 
 std::vector<const KTZOutputDirectory*> KTZOutputBatch::PutInPlace(
-    DirectoryAtHand& directoryAtHand, StoppedFileSystems& stopped) {
+    DirectoryAtHand& directoryAtHand, StoppedFileSystems& stoppedFileSystems) {
     std::vector<const KTZOutputDirectory*> renamedIn;
     // Another program's lock is waited for this long in the whole commit.
     int lockPolls = 0;
@@ -216,14 +216,14 @@ std::vector<const KTZOutputDirectory*> KTZOutputBatch::PutInPlace(
             continue;
         }
         dev_t writtenDevice = 0;
-        error = file.WriteIntoTarget(at, stopped, lockPolls, writtenDevice);
+        error = file.WriteIntoTarget(at, stoppedFileSystems, lockPolls, writtenDevice);
         if (!error.Failed()) {
             continue;
         }
         Fail(output, kNotWritten, error);
         if (writtenDevice != 0 && error.kind == KTZFileError::kSystem &&
             StopsWrites(error.number)) {
-            stopped.emplace(writtenDevice, error.number);
+            stoppedFileSystems.emplace(writtenDevice, error.number);
         }
     }
     return renamedIn;
@@ -273,10 +273,10 @@ std::vector<KTZOutputBatch::Failure> KTZOutputBatch::Commit() {
     std::vector<Failure> directoriesNotFlushed;
     {
         DirectoryAtHand directoryAtHand;
-        StoppedFileSystems stopped;
-        FlushFileSystems(directoryAtHand, Seal(directoryAtHand), stopped);
+        StoppedFileSystems stoppedFileSystems;
+        FlushFileSystems(directoryAtHand, Seal(directoryAtHand), stoppedFileSystems);
         directoriesNotFlushed =
-            FlushDirectories(directoryAtHand, PutInPlace(directoryAtHand, stopped));
+            FlushDirectories(directoryAtHand, PutInPlace(directoryAtHand, stoppedFileSystems));
     }
     // No directory is held open while the work files left are removed.
     std::vector<Failure> failures = RemoveFailed();

@@ -107,10 +107,10 @@ private:
     std::map<dev_t, const KTZWorkFile*> Seal(DirectoryAtHand& directoryAtHand);
     void FlushFileSystems(DirectoryAtHand& directoryAtHand,
                           const std::map<dev_t, const KTZWorkFile*>& lastSealed,
-                          StoppedFileSystems& stopped);
+                          StoppedFileSystems& stoppedFileSystems);
     // PutInPlace: the directories renamed into, in the order of their first rename.
     std::vector<const KTZOutputDirectory*> PutInPlace(DirectoryAtHand& directoryAtHand,
-                                                      StoppedFileSystems& stopped);
+                                                      StoppedFileSystems& stoppedFileSystems);
     std::vector<Failure> FlushDirectories(DirectoryAtHand& directoryAtHand,
                                           const std::vector<const KTZOutputDirectory*>& renamedIn);
     // Removes the work files of the failed outputs; their failures, each

@@ -526,7 +526,7 @@ KTZFileError KTZWorkFile::RenameOverTarget(int at) {
     return KTZFileError();
 }
 
-KTZFileError KTZWorkFile::WriteIntoTarget(int at, const std::map<dev_t, int>& stopped,
+KTZFileError KTZWorkFile::WriteIntoTarget(int at, const std::map<dev_t, int>& stoppedFileSystems,
                                           int& lockPolls, dev_t& writtenDevice) {
     writtenDevice = 0;
     // Into the file found when the output was opened, as a plain open
@@ -553,8 +553,8 @@ KTZFileError KTZWorkFile::WriteIntoTarget(int at, const std::map<dev_t, int>& st
     if (!S_ISREG(status.st_mode) || another) {
         return KTZFileError::Of(KTZFileError::kFileChanged);
     }
-    const auto stoppedHere = stopped.find(status.st_dev);
-    if (stoppedHere != stopped.end()) {
+    const auto stoppedHere = stoppedFileSystems.find(status.st_dev);
+    if (stoppedHere != stoppedFileSystems.end()) {
         return KTZFileError{KTZFileError::kSystem, stoppedHere->second};
     }
     // Checked before the first byte changes; a smaller output may still fit.

@@ -66,11 +66,12 @@ public:
     // over its target.
     KTZFileError RenameOverTarget(int at);
     // Writes the content kept in memory into the target and to the disk, no
-    // ending signal between, unless stopped holds its file system's device
-    // (writtenDevice: that device once a write began, else 0); another
-    // process's lock is waited for while the commit's lockPolls last.
-    KTZFileError WriteIntoTarget(int at, const std::map<dev_t, int>& stopped, int& lockPolls,
-                                 dev_t& writtenDevice);
+    // ending signal between, unless stoppedFileSystems holds its file
+    // system's device (writtenDevice: that device once a write began, else
+    // 0); another process's lock is waited for while the commit's lockPolls
+    // last.
+    KTZFileError WriteIntoTarget(int at, const std::map<dev_t, int>& stoppedFileSystems,
+                                 int& lockPolls, dev_t& writtenDevice);
     // Removes the file not put in place; kNone when nothing of it is left,
     // else why it is.
     KTZFileError Remove();

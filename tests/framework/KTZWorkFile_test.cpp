@@ -536,7 +536,8 @@ TEST(KTZWorkFileTest, ContentKeptInMemoryIsWrittenAsTheFileWouldHoldIt) {
         if (!WriteIntoBatch(batch, path, "new\n")) return 1;
         if (::seteuid(0) != 0 || ::unlink(path.c_str()) != 0 || ::seteuid(1234) != 0) return 2;
         const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
-        return failures.size() == 1 && failures[0].error == KTZFileError::Of(KTZFileError::kFileChanged) ? 0 : 3;
+        const KTZFileError changed = KTZFileError::Of(KTZFileError::kFileChanged);
+        return failures.size() == 1 && failures[0].error == changed ? 0 : 3;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"old.bin"});
@@ -591,7 +592,8 @@ TEST(KTZWorkFileTest, AFullFileSystemLeavesNoOutputPartWritten) {
                                       std::istreambuf_iterator<char>());
                 if (now != (i < written ? contents[i] : earlier)) return 3;
                 if (i >= written &&
-                    (failures[i - written].path != names[i] || failures[i - written].error != SystemError(ENOSPC))) {
+                    (failures[i - written].path != names[i] ||
+                     failures[i - written].error != SystemError(ENOSPC))) {
                     return 4;
                 }
             }
@@ -933,7 +935,8 @@ TEST(KTZWorkFileTest, AWorkFileChangedBeforeTheCommitFailsItsOutputAndStays) {
             const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
             // Found at the rename, the output is one not renamed.
             const bool told =
-                failures.size() == 1 && failures[0].error == KTZFileError::Of(KTZFileError::kWorkFileChanged) &&
+                failures.size() == 1 &&
+                failures[0].error == KTZFileError::Of(KTZFileError::kWorkFileChanged) &&
                 failures[0].Text() ==
                     path + ": its temporary file changed before it was put in place" &&
                 (failures[0].kind == KTZOutputBatch::kNotWritten ||
@@ -1038,11 +1041,10 @@ TEST(KTZWorkFileTest, HarmlessChangesToAWorkFileFailNoOutput) {
                                  failure.Text().c_str());
                 }
                 const bool placed = failures.empty() && (!c.late || changed);
-                return c.outcome == kPlaced ? (placed ? 0 : 3)
-                                            : (failures.size() == 1 && failures[0].error == SystemError(EPERM) &&
-                                                       failures[0].filesLeft.empty()
-                                                   ? 0
-                                                   : 4);
+                const bool refused = failures.size() == 1 &&
+                                     failures[0].error == SystemError(EPERM) &&
+                                     failures[0].filesLeft.empty();
+                return c.outcome == kPlaced ? (placed ? 0 : 3) : (refused ? 0 : 4);
             });
         if (Refused(status)) {
             GTEST_SKIP() << "no user attributes or system call filters here";
@@ -1136,7 +1138,9 @@ TEST(KTZWorkFileTest, EveryWorkFileNameHandedToTheKernelIsWhole) {
     const std::string fresh = dir.File("new.bin");
     const std::string old = dir.Write("old.bin", "earlier\n");
     const int status = RunInChild(
-        [] { return FailSyscallWhenArgumentHas(SYS_openat, 2, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP); },
+        [] {
+            return FailSyscallWhenArgumentHas(SYS_openat, 2, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP);
+        },
         [&] {
             std::mutex guard;
             std::vector<std::string> names;
