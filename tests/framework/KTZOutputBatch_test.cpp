@@ -1301,41 +1301,60 @@ TEST(KTZOutputBatchTest, AFlushThatCannotReachItsDirectoryNamesEachOutputsOwn) {
 // A file system with no inode to spare once the work files are made (a
 // tmpfs of few inodes, as many free as outputs) is flushed through a
 // descriptor already on it, never through a file of its own: its outputs,
-// new or replacing, go in place.
+// new or replacing, go in place; in a directory its user may write but not
+// read (which opens as a path only), through the last work file opened
+// again.
 TEST(KTZOutputBatchTest, AFileSystemShortOfInodesTakesWhatFits) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can mount";
     }
-    for (const bool replacing : {true, false}) {
+    QUORVEL_SKIP_WITHOUT_IDS({kNobody}, {kNogroup});
+    struct Case {
+        const char* what;
+        bool replacing;
+        bool writeOnly;  // by the ordinary user
+    };
+    for (const Case& c : {Case{"replacing", true, false}, Case{"new", false, false},
+                          Case{"replacing, write-only", true, true}}) {
         const ScratchDir dir;
         const std::string mounted = std::filesystem::canonical(dir.Path()).string();
+        const std::string outputs = mounted + "/out";
         const int status = RunInChild(
-            [&] { return MountTmpfsAlone(mounted, "nr_inodes=64"); },
             [&] {
-                std::vector<Output> outputs;
-                for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
-                    outputs.push_back({mounted + "/" + name, std::string("new ") + name});
-                    if (replacing) std::ofstream(outputs.back().path) << "earlier\n";
+                if (!MountTmpfsAlone(mounted, "nr_inodes=64") || ::mkdir(outputs.c_str(), 0700)) {
+                    return false;
                 }
-                if (!replacing) outputs.resize(1);
+                return !c.writeOnly ||
+                       (::chown(outputs.c_str(), kNobody, kNogroup) == 0 &&
+                        ::chmod(outputs.c_str(), 0300) == 0 &&
+                        BecomeUserKeepingRoot(kNobody, kNogroup));
+            },
+            [&] {
+                std::vector<Output> written;
+                for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+                    written.push_back({outputs + "/" + name, std::string("new ") + name});
+                    if (c.replacing) std::ofstream(written.back().path) << "earlier\n";
+                }
+                if (!c.replacing) written.resize(1);
                 // What is left beyond the outputs' work files is taken.
                 for (int filler = 0;; ++filler) {
                     struct statvfs system;
                     if (::statvfs(mounted.c_str(), &system) != 0) return 1;
-                    if (system.f_ffree <= outputs.size()) break;
-                    std::ofstream(mounted + "/filler" + std::to_string(filler)) << "x";
+                    if (system.f_ffree <= written.size()) break;
+                    std::ofstream(outputs + "/filler" + std::to_string(filler)) << "x";
                 }
-                const int committed = CommitBatch(outputs, {});
+                const int committed = CommitBatch(written, {});
                 if (committed != 0) return 10 + committed;
-                for (const Output& output : outputs) {
+                for (const Output& output : written) {
                     if (ReadFile(output.path) != output.content) return 3;
                 }
-                return WorkFiles(mounted).empty() ? 0 : 4;
+                if (c.writeOnly && ::seteuid(0) != 0) return 4;
+                return WorkFiles(outputs).empty() ? 0 : 5;
             });
         if (Refused(status)) {
             GTEST_SKIP() << "no mount namespace here";
         }
-        EXPECT_EQ(status, 0) << (replacing ? "replacing" : "new");
+        EXPECT_EQ(status, 0) << c.what;
     }
 }
 

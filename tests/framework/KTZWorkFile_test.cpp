@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -27,7 +28,6 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -1158,7 +1158,10 @@ TEST(KTZWorkFileTest, EveryWorkFileNameHandedToTheKernelIsWhole) {
             if (!WriteOutput(fresh, "new\n") || !WriteOutput(old, "new\n")) return 2;
             const std::lock_guard<std::mutex> hold(guard);
             for (const std::string& name : names) {
-                if (!std::regex_match(name, std::regex("\\.quorvel-[A-Za-z0-9]{6}"))) {
+                const auto alphanumeric = [](unsigned char c) { return std::isalnum(c) != 0; };
+                const bool whole = name.size() == 15 && name.rfind(".quorvel-", 0) == 0 &&
+                                   std::all_of(name.begin() + 9, name.end(), alphanumeric);
+                if (!whole) {
                     std::fprintf(stderr, "name of %zu bytes given: %s\n", name.size(),
                                  name.c_str());
                     return 3;
