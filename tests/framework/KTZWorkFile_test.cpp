@@ -1229,8 +1229,8 @@ TEST(KTZWorkFileTest, WorkFilesAreToldWhereAFilterRefusesStatx) {
 // where its output fails, as "<directory>/<name>", with the failure's own
 // reason: at CanCreate, whose work file is made only to be removed; at Open,
 // where the work file made cannot be told (statx of it fails) and is removed
-// by its name; and at a Close that cannot finish it (its write-out fails),
-// where a file opened again names only its new work file. The earlier file
+// by its name; and at a Close that cannot finish it (its write-out fails).
+// A file that fails again names only its new work file. The earlier file
 // stays.
 TEST(KTZWorkFileTest, AWorkFileTheRunCannotRemoveIsNamedWhereItsOutputFails) {
     enum Step { kCanCreate, kOpen, kClose };
@@ -1258,8 +1258,9 @@ TEST(KTZWorkFileTest, AWorkFileTheRunCannotRemoveIsNamedWhereItsOutputFails) {
             },
             [&] {
                 std::vector<std::string> told;
+                // Twice by one file: its second failure names its own work file alone.
+                KTZOBinFile out(path);
                 for (int attempt = 0; attempt < 2; ++attempt) {
-                    KTZOBinFile out(path);
                     bool failed = false;
                     if (c.step == kCanCreate) {
                         failed = !out.CanCreate();
@@ -1279,7 +1280,6 @@ TEST(KTZWorkFileTest, AWorkFileTheRunCannotRemoveIsNamedWhereItsOutputFails) {
                                            "/" + name);
                     }
                 }
-                // Each names its own work file alone.
                 std::sort(told.begin(), told.end());
                 std::sort(expected.begin(), expected.end());
                 if (told == expected) return 0;
