@@ -919,6 +919,36 @@ TEST(KTZOutputBatchTest, ADirectoryItsFileSystemCannotFlushIsNoFailure) {
     EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"a.bin", "b.bin"}));
 }
 
+// A file system that flushes no file (fsync gives EINVAL, as some special
+// and network file systems answer) is no failure either: not at its flush
+// through a new file, nor at a directory's, nor at the flush of a file
+// written into (root's run, in an append-only directory). Every output is
+// in place and the commit says nothing.
+TEST(KTZOutputBatchTest, AFileSystemThatFlushesNoFileIsNoFailure) {
+    ScratchDir dir;
+    ScratchDir fixedDir;
+    const ScopedInodeFlag appendOnly(fixedDir.Path().string(), FS_APPEND_FL);
+    std::vector<const ScratchDir*> directories{&dir};
+    if (::geteuid() == 0 && appendOnly.Set()) {
+        directories.push_back(&fixedDir);
+    }
+    for (const ScratchDir* at : directories) {
+        at->Write("a.bin", "earlier\n");
+        const std::vector<Output> outputs{{at->File("a.bin"), "new a\n"},
+                                          {at->File("b.bin"), "new b\n"}};
+        const int status =
+            RunInChild([] { return FailSyscalls({SYS_fsync, SYS_fdatasync}, EINVAL); },
+                       [&] { return CommitBatch(outputs, {}); });
+        if (Refused(status)) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
+        EXPECT_EQ(status, 0) << at->Path();
+        EXPECT_EQ(at->Read("a.bin"), "new a\n") << at->Path();
+        EXPECT_EQ(at->Read("b.bin"), "new b\n") << at->Path();
+        EXPECT_EQ(Entries(at->Path()), (std::vector<std::string>{"a.bin", "b.bin"}));
+    }
+}
+
 // A file system whose flush (through a work file) fails for want of room
 // keeps the earlier file, and the output's failure names that reason.
 TEST(KTZOutputBatchTest, AFailedFlushNamesItsReason) {
