@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -613,6 +614,56 @@ TEST(KTZOutputBatchTest, AWriteOutThatFailsAtTheCommitsWaitFailsItsOutput) {
     EXPECT_EQ(ExitCode(run), 0);
     EXPECT_EQ(dir.Read("out.bin"), "earlier\n");
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.bin"});
+}
+
+namespace {
+
+// Pages of the file at path that the page cache holds dirty or under
+// write-out (cachestat, Linux 6.5: one number on every architecture); -1
+// where the kernel cannot tell.
+long long PagesNotOnDisk(const std::string& path) {
+    struct Range {
+        std::uint64_t offset;
+        std::uint64_t length;  // 0: to the end
+    } range = {0, 0};
+    struct Pages {
+        std::uint64_t cached, dirty, writeback, evicted, recentlyEvicted;
+    } pages = {};
+    const long kCachestat = 451;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool told = fd >= 0 && ::syscall(kCachestat, fd, &range, &pages, 0) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return told ? static_cast<long long>(pages.dirty + pages.writeback) : -1;
+}
+
+}  // namespace
+
+// The commit's wait for a work file starts its write-out too, not only waits
+// for one begun: where the start at the close did nothing (answered, not
+// made), a new output is all on the disk once in place, no page of it left
+// dirty. (ext4 itself starts the write-out of a file renamed over another,
+// so the output is a new one.)
+TEST(KTZOutputBatchTest, TheCommitsWaitForAWorkFileStartsItsWriteOut) {
+    ScratchDir dir;
+    const std::string probe = dir.Write("probe.bin", Content(1 << 16, 'p'));
+    if (PagesNotOnDisk(probe) <= 0) {
+        GTEST_SKIP() << "the kernel tells no dirty pages of a file here (cachestat)";
+    }
+    const std::string path = dir.File("new.bin");
+    const std::string content = Content(1 << 20, 'n');
+    const int status = RunInChild(
+        [] {
+            return FailSyscallWhenArgument(SYS_sync_file_range, 3, SYNC_FILE_RANGE_WRITE, 0);
+        },
+        [&] { return CommitBatch({{path, content}}, {}); });
+    if (Refused(status)) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(PagesNotOnDisk(path), 0);
+    EXPECT_TRUE(ReadFile(path) == content);
 }
 
 // Outputs put in place by renames, one replacing a file and two new, and
