@@ -1448,3 +1448,73 @@ TEST(KTZOutputBatchTest, ADirectoryWhoseStatusCannotBeReadIsToldByItsReason) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(dir.Read("out.bin"), "earlier\n");
 }
+
+// A directory made unreachable after its outputs were renamed into it and
+// before its flush (moved away, or moved and another made at its path): its
+// outputs are in place, in the directory moved, and the commit tells that
+// directory not flushed, by its path and why; the other directory's outputs
+// are in place and flushed.
+TEST(KTZOutputBatchTest, ADirectoryUnreachableAtItsFlushIsNamedAndItsOutputsStayInPlace) {
+    struct Case {
+        const char* what;
+        bool replaced;  // another directory made at its path
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"moved", false, "No such file or directory"},
+        {"moved, another put there", true, "moved or replaced during the run"},
+    };
+    for (const Case& c : cases) {
+        const ScratchDir base;
+        const std::string root = std::filesystem::canonical(base.Path()).string();
+        const std::string first = root + "/a";
+        const std::string second = root + "/b";
+        const std::string moved = root + "/moved";
+        for (const std::string& made : {first, second}) {
+            ASSERT_EQ(::mkdir(made.c_str(), 0755), 0);
+        }
+        base.Write("a/x", "earlier x\n");
+        const int status = RunInChild([] { return true; }, [&] {
+            std::atomic<bool> committing(false);
+            std::atomic<bool> changed(false);
+            // Its first open once its output is renamed in is the flush's.
+            if (!BeforeEachOpen([&](const char* path) {
+                    if (committing && path == first && ReadFile(first + "/x") == "new x\n" &&
+                        !changed.exchange(true)) {
+                        ::rename(first.c_str(), moved.c_str());
+                        if (c.replaced) {
+                            ::mkdir(first.c_str(), 0755);
+                        }
+                    }
+                })) {
+                return 100;
+            }
+            KTZOutputBatch batch;
+            const std::vector<Output> outputs{{first + "/x", "new x\n"}, {second + "/y", "new y\n"}};
+            if (!WriteIntoBatch(batch, outputs)) return 1;
+            committing = true;
+            const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+            for (const KTZOutputBatch::Failure& failure : failures) {
+                std::fprintf(stderr, "kind %d: %s\n", static_cast<int>(failure.kind),
+                             failure.Text().c_str());
+            }
+            if (!changed) return 2;
+            return failures.size() == 1 && failures[0].kind == KTZOutputBatch::kDirectory &&
+                           failures[0].Text() == first + ": " + c.reason
+                       ? 0
+                       : 3;
+        });
+        if (Refused(status)) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
+        EXPECT_EQ(status, 0) << c.what;
+        EXPECT_EQ(Entries(moved), std::vector<std::string>{"x"}) << c.what;
+        EXPECT_EQ(ReadFile(moved + "/x"), "new x\n") << c.what;
+        EXPECT_EQ(Entries(second), std::vector<std::string>{"y"}) << c.what;
+        EXPECT_EQ(ReadFile(second + "/y"), "new y\n") << c.what;
+        EXPECT_EQ(std::filesystem::exists(first), c.replaced) << c.what;
+        if (c.replaced) {
+            EXPECT_EQ(Entries(first), std::vector<std::string>{}) << c.what;
+        }
+    }
+}
