@@ -121,6 +121,23 @@ int CommitBatch(const std::vector<Output>& outputs, const std::vector<Expected>&
     return same ? 0 : 2;
 }
 
+// As CommitBatch, the failures expected by their text (Failure::Text), in order.
+int CommitBatchTelling(const std::vector<Output>& outputs, const std::vector<std::string>& expected) {
+    KTZOutputBatch batch;
+    if (!WriteIntoBatch(batch, outputs)) return 1;
+    std::vector<std::string> told;
+    for (const KTZOutputBatch::Failure& failure : batch.Commit()) {
+        told.push_back(failure.Text());
+    }
+    if (told != expected) {
+        for (const std::string& text : told) {
+            std::fprintf(stderr, "commit failed: %s\n", text.c_str());
+        }
+        std::fprintf(stderr, "%zu failures, %zu expected\n", told.size(), expected.size());
+    }
+    return told == expected ? 0 : 2;
+}
+
 // Whether strace can attach to a child of this process here.
 bool CanTrace() {
     static const bool can = [] {
@@ -507,40 +524,82 @@ TEST_F(WrittenIntoTest, AWriteIntoAFileHoldsItsLockFromFirstByteToCut) {
 
 // Another program's lock on files written into is waited for 10 seconds in
 // all over a commit, not for each: one released after 2 seconds, then one
-// held for ever. Past that the locked file keeps its earlier content, its
-// failure saying why, and the others go in place. A file system without
-// locks (ENOLCK) has its files written all the same.
+// held for ever; or two held for ever, where the second's wait is what is
+// left of the first's. Past that each locked file keeps its earlier content,
+// its failure saying why, and the others go in place. The commit's child
+// ends by an alarm where it would wait on. A file system without locks
+// (ENOLCK) has its files written all the same.
 TEST_F(WrittenIntoTest, AnotherProgramsLockIsWaitedForTenSecondsInAll) {
-    const std::string brief = dir.Write("brief.bin", earlier);
-    const std::string held = dir.Write("held.bin", earlier);
-    const std::string free = dir.Write("free.bin", earlier);
-    const int briefLock = ::open(brief.c_str(), O_RDONLY | O_CLOEXEC);
-    const int heldLock = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(briefLock, LOCK_EX), 0);
-    ASSERT_EQ(::flock(heldLock, LOCK_EX), 0);
-    std::thread release([briefLock] {
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        ::close(briefLock);
-    });
-    const auto start = std::chrono::steady_clock::now();
-    // The child's copies of the locks' descriptors would hold them too.
-    const int status =
-        RunInChild([&] { return ::close(briefLock) == 0 && ::close(heldLock) == 0; }, [&] {
-            return CommitBatch({{brief, longer}, {held, longer}, {free, shorter}},
-                               {{held, KTZFileError::kLocked}});
-        });
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    release.join();
-    ::close(heldLock);
-    EXPECT_EQ(status, 0);
-    EXPECT_GE(seconds, 9.9);
-    EXPECT_LT(seconds, 30.0);
-    EXPECT_TRUE(ReadFile(brief) == longer);
-    EXPECT_TRUE(ReadFile(held) == earlier);
-    EXPECT_TRUE(ReadFile(free) == shorter);
-    EXPECT_EQ(KTZOBinFile::FailureText(held, KTZFileError::Of(KTZFileError::kLocked)),
-              held + ": another process holds a lock on it");
+    // How long another program holds each output's lock: 0 not at all, -1 for ever.
+    struct Case {
+        const char* what;
+        std::vector<int> seconds;
+    };
+    const Case cases[] = {
+        {"one released after 2 seconds, then one held for ever", {2, -1, 0}},
+        {"two held for ever", {-1, -1, 0}},
+    };
+    std::string held;
+    for (const Case& c : cases) {
+        std::vector<Output> outputs;
+        std::vector<std::string> told;
+        std::vector<int> locks;  // held for ever
+        std::vector<int> every;  // of each output; -1 where none
+        for (std::size_t i = 0; i < c.seconds.size(); ++i) {
+            const int seconds = c.seconds[i];
+            outputs.push_back({dir.Write("o" + std::to_string(i) + ".bin", earlier),
+                               seconds != 0 ? longer : shorter});
+            const int lock =
+                seconds != 0 ? ::open(outputs.back().path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+            every.push_back(lock);
+            if (seconds == 0) {
+                continue;
+            }
+            ASSERT_EQ(::flock(lock, LOCK_EX), 0) << c.what;
+            if (seconds < 0) {
+                held = outputs.back().path;
+                told.push_back(held + ": another process holds a lock on it");
+                locks.push_back(lock);
+            }
+        }
+        // Started once every lock is taken, so that none is left running.
+        std::vector<std::thread> releases;
+        for (std::size_t i = 0; i < c.seconds.size(); ++i) {
+            if (c.seconds[i] > 0) {
+                releases.emplace_back([fd = every[i], seconds = c.seconds[i]] {
+                    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+                    ::close(fd);
+                });
+            }
+        }
+        const auto start = std::chrono::steady_clock::now();
+        // The child's copies of the locks' descriptors would hold them too.
+        const int status = RunInChild(
+            [&] {
+                ::alarm(30);
+                for (const int lock : every) {
+                    if (lock >= 0) ::close(lock);
+                }
+                return true;
+            },
+            [&] { return CommitBatchTelling(outputs, told); });
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (std::thread& release : releases) {
+            release.join();
+        }
+        for (const int lock : locks) {
+            ::close(lock);
+        }
+        EXPECT_EQ(status, 0) << c.what;
+        EXPECT_GE(seconds, 9.9) << c.what;
+        EXPECT_LT(seconds, 13.0) << c.what;
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            EXPECT_TRUE(ReadFile(outputs[i].path) ==
+                        (c.seconds[i] < 0 ? earlier : outputs[i].content))
+                << c.what << " " << i;
+        }
+    }
 
     const int unlocked = RunInChild([] { return FailSyscalls({SYS_flock}, ENOLCK); },
                                     [&] { return CommitBatch({{held, shorter}}, {}); });
