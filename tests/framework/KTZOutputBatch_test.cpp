@@ -706,9 +706,18 @@ long long PagesNotOnDisk(const std::string& path) {
 // so the output is a new one.)
 TEST(KTZOutputBatchTest, TheCommitsWaitForAWorkFileStartsItsWriteOut) {
     ScratchDir dir;
+    // Where nothing tells a file's dirty pages, or a write-out leaves them
+    // (tmpfs), nothing shows.
     const std::string probe = dir.Write("probe.bin", Content(1 << 16, 'p'));
-    if (PagesNotOnDisk(probe) <= 0) {
-        GTEST_SKIP() << "the kernel tells no dirty pages of a file here (cachestat)";
+    const long long written = PagesNotOnDisk(probe);
+    const int flushed = ::open(probe.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = flushed >= 0 && ::fsync(flushed) == 0;
+    if (flushed >= 0) {
+        ::close(flushed);
+    }
+    if (written <= 0 || !synced || PagesNotOnDisk(probe) != 0) {
+        GTEST_SKIP() << "no dirty pages of a file that a write-out clears are told here "
+                        "(cachestat)";
     }
     const std::string path = dir.File("new.bin");
     const std::string content = Content(1 << 20, 'n');
