@@ -580,6 +580,9 @@ TEST_F(WrittenIntoTest, AnotherProgramsLockIsWaitedForTenSecondsInAll) {
                 for (const int lock : every) {
                     if (lock >= 0) ::close(lock);
                 }
+                // Flushes answered at once, so that a loaded disk's do not
+                // count in the time (where the filter is refused they do).
+                FailSyscalls({SYS_fsync, SYS_fdatasync}, 0);
                 return true;
             },
             [&] { return CommitBatchTelling(outputs, told); });
@@ -593,7 +596,8 @@ TEST_F(WrittenIntoTest, AnotherProgramsLockIsWaitedForTenSecondsInAll) {
         }
         EXPECT_EQ(status, 0) << c.what;
         EXPECT_GE(seconds, 9.9) << c.what;
-        EXPECT_LT(seconds, 13.0) << c.what;
+        // A wait of its own for each held file would take 20 seconds.
+        EXPECT_LT(seconds, 15.0) << c.what;
         for (std::size_t i = 0; i < outputs.size(); ++i) {
             EXPECT_TRUE(ReadFile(outputs[i].path) ==
                         (c.seconds[i] < 0 ? earlier : outputs[i].content))
