@@ -72,23 +72,28 @@ bool WriteAllWhileTicking(int fd, const std::string& data, const struct sigactio
 
 // A few bytes buffered, then a piece that is buffered too (below 1 KiB) or
 // goes straight to the descriptor (1 KiB or more, beyond the buffer's
-// size too), then a few more: the file holds them in the order written.
+// size too), then a few more: the file holds them in the order written,
+// whether the buffer was closed or only destroyed with bytes still pending.
 TEST(KTZFdBufferTest, PiecesWrittenStraightThroughKeepTheBufferedBytesBefore) {
-    for (const std::size_t size : {1023u, 1024u, 5000u, 20000u}) {
-        ScratchDir dir;
-        const std::string path = dir.File("out.bin");
-        const std::string piece = Pattern(size);
-        {
-            KTZFdBuffer buffer(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
-            ASSERT_GE(buffer.Descriptor(), 0);
-            std::ostream out(&buffer);
-            out << "head";
-            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-            out << "tail";
-            EXPECT_TRUE(out.good()) << size;
-            EXPECT_TRUE(buffer.Close()) << size;
+    for (const bool closed : {true, false}) {
+        for (const std::size_t size : {1023u, 1024u, 5000u, 20000u}) {
+            ScratchDir dir;
+            const std::string path = dir.File("out.bin");
+            const std::string piece = Pattern(size);
+            {
+                KTZFdBuffer buffer(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+                ASSERT_GE(buffer.Descriptor(), 0);
+                std::ostream out(&buffer);
+                out << "head";
+                out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                out << "tail";
+                EXPECT_TRUE(out.good()) << size;
+                if (closed) {
+                    EXPECT_TRUE(buffer.Close()) << size;
+                }
+            }
+            EXPECT_TRUE(dir.Read("out.bin") == "head" + piece + "tail") << size << " " << closed;
         }
-        EXPECT_TRUE(dir.Read("out.bin") == "head" + piece + "tail") << size;
     }
 }
 

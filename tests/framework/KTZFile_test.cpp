@@ -518,7 +518,9 @@ TEST(KTZFileTest, NewFileUnderADefaultAccessControlListGetsWhatAPlainOpenGets) {
 // (which would clear them). Where the process may not give the owner, the
 // group is still kept by a member of it; where neither may be kept, the
 // group's permissions and the special bits are cleared rather than granted
-// to the process's own, and the file says so.
+// to the process's own, and the file says so. So it does where the kernel
+// answers a chown without making it (a filter's 0, as some file systems of
+// fixed owners do): the file is told by the owner it has, not by the answer.
 TEST(KTZFileTest, ReplacedFileKeepsItsOwnerGroupAndMode) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make files of other users to replace";
@@ -531,6 +533,7 @@ TEST(KTZFileTest, ReplacedFileKeepsItsOwnerGroupAndMode) {
         Ownership before;
         Ownership after;
         bool kept;
+        bool chownIgnored = false;  // every chown answered 0 and not made
     };
     const Case cases[] = {
         {0, 0, {}, {kNobody, kNogroup, 0640}, {kNobody, kNogroup, 0640}, true},
@@ -544,6 +547,7 @@ TEST(KTZFileTest, ReplacedFileKeepsItsOwnerGroupAndMode) {
         {kNobody, kNogroup, {}, {0, 0, 04666}, {kNobody, kNogroup, 0606}, false},
         // Another user's file in a group the user is a member of.
         {1234, 1234, {5000}, {4321, 5000, 0660}, {1234, 5000, 0660}, false},
+        {0, 0, {}, {kNobody, kNogroup, 0604}, {0, 0, 0604}, false, true},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -551,9 +555,15 @@ TEST(KTZFileTest, ReplacedFileKeepsItsOwnerGroupAndMode) {
         const std::string path = dir.Write("kept.bin", "earlier\n");
         ASSERT_EQ(::chown(path.c_str(), c.before.uid, c.before.gid), 0);
         ASSERT_EQ(::chmod(path.c_str(), c.before.mode), 0);
-        const int status = c.runUid == 0 ? Replace(path, c.kept)
-                                         : RunAsUser(c.runUid, c.runGid, c.runGroups,
-                                                     [&] { return Replace(path, c.kept); });
+        const auto replace = [&] { return Replace(path, c.kept); };
+        const int status =
+            c.chownIgnored
+                ? RunInChild([] { return FailSyscalls({SYS_fchown, SYS_fchownat}, 0); }, replace)
+            : c.runUid == 0 ? replace()
+                            : RunAsUser(c.runUid, c.runGid, c.runGroups, replace);
+        if (c.chownIgnored && status == 100) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
         EXPECT_EQ(status, 0) << Describe(c.before);
         EXPECT_EQ(Describe(OwnershipOf(path)), Describe(c.after)) << Describe(c.before);
         EXPECT_EQ(dir.Read("kept.bin"), "new\n");

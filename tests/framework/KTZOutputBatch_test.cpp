@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -118,6 +119,23 @@ int CommitBatch(const std::vector<Output>& outputs, const std::vector<Expected>&
         std::fprintf(stderr, "%zu failures, %zu expected\n", failures.size(), expected.size());
     }
     return same ? 0 : 2;
+}
+
+// As CommitBatch, the failures expected by their text (Failure::Text), in order.
+int CommitBatchTelling(const std::vector<Output>& outputs, const std::vector<std::string>& expected) {
+    KTZOutputBatch batch;
+    if (!WriteIntoBatch(batch, outputs)) return 1;
+    std::vector<std::string> told;
+    for (const KTZOutputBatch::Failure& failure : batch.Commit()) {
+        told.push_back(failure.Text());
+    }
+    if (told != expected) {
+        for (const std::string& text : told) {
+            std::fprintf(stderr, "commit failed: %s\n", text.c_str());
+        }
+        std::fprintf(stderr, "%zu failures, %zu expected\n", told.size(), expected.size());
+    }
+    return told == expected ? 0 : 2;
 }
 
 // Whether strace can attach to a child of this process here.
@@ -506,40 +524,86 @@ TEST_F(WrittenIntoTest, AWriteIntoAFileHoldsItsLockFromFirstByteToCut) {
 
 // Another program's lock on files written into is waited for 10 seconds in
 // all over a commit, not for each: one released after 2 seconds, then one
-// held for ever. Past that the locked file keeps its earlier content, its
-// failure saying why, and the others go in place. A file system without
-// locks (ENOLCK) has its files written all the same.
+// held for ever; or two held for ever, where the second's wait is what is
+// left of the first's. Past that each locked file keeps its earlier content,
+// its failure saying why, and the others go in place. The commit's child
+// ends by an alarm where it would wait on. A file system without locks
+// (ENOLCK) has its files written all the same.
 TEST_F(WrittenIntoTest, AnotherProgramsLockIsWaitedForTenSecondsInAll) {
-    const std::string brief = dir.Write("brief.bin", earlier);
-    const std::string held = dir.Write("held.bin", earlier);
-    const std::string free = dir.Write("free.bin", earlier);
-    const int briefLock = ::open(brief.c_str(), O_RDONLY | O_CLOEXEC);
-    const int heldLock = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(briefLock, LOCK_EX), 0);
-    ASSERT_EQ(::flock(heldLock, LOCK_EX), 0);
-    std::thread release([briefLock] {
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        ::close(briefLock);
-    });
-    const auto start = std::chrono::steady_clock::now();
-    // The child's copies of the locks' descriptors would hold them too.
-    const int status =
-        RunInChild([&] { return ::close(briefLock) == 0 && ::close(heldLock) == 0; }, [&] {
-            return CommitBatch({{brief, longer}, {held, longer}, {free, shorter}},
-                               {{held, KTZFileError::kLocked}});
-        });
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    release.join();
-    ::close(heldLock);
-    EXPECT_EQ(status, 0);
-    EXPECT_GE(seconds, 9.9);
-    EXPECT_LT(seconds, 30.0);
-    EXPECT_TRUE(ReadFile(brief) == longer);
-    EXPECT_TRUE(ReadFile(held) == earlier);
-    EXPECT_TRUE(ReadFile(free) == shorter);
-    EXPECT_EQ(KTZOBinFile::FailureText(held, KTZFileError::Of(KTZFileError::kLocked)),
-              held + ": another process holds a lock on it");
+    // How long another program holds each output's lock: 0 not at all, -1 for ever.
+    struct Case {
+        const char* what;
+        std::vector<int> seconds;
+    };
+    const Case cases[] = {
+        {"one released after 2 seconds, then one held for ever", {2, -1, 0}},
+        {"two held for ever", {-1, -1, 0}},
+    };
+    std::string held;
+    for (const Case& c : cases) {
+        std::vector<Output> outputs;
+        std::vector<std::string> told;
+        std::vector<int> locks;  // held for ever
+        std::vector<int> every;  // of each output; -1 where none
+        for (std::size_t i = 0; i < c.seconds.size(); ++i) {
+            const int seconds = c.seconds[i];
+            outputs.push_back({dir.Write("o" + std::to_string(i) + ".bin", earlier),
+                               seconds != 0 ? longer : shorter});
+            const int lock =
+                seconds != 0 ? ::open(outputs.back().path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+            every.push_back(lock);
+            if (seconds == 0) {
+                continue;
+            }
+            ASSERT_EQ(::flock(lock, LOCK_EX), 0) << c.what;
+            if (seconds < 0) {
+                held = outputs.back().path;
+                told.push_back(held + ": another process holds a lock on it");
+                locks.push_back(lock);
+            }
+        }
+        // Started once every lock is taken, so that none is left running.
+        std::vector<std::thread> releases;
+        for (std::size_t i = 0; i < c.seconds.size(); ++i) {
+            if (c.seconds[i] > 0) {
+                releases.emplace_back([fd = every[i], seconds = c.seconds[i]] {
+                    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+                    ::close(fd);
+                });
+            }
+        }
+        const auto start = std::chrono::steady_clock::now();
+        // The child's copies of the locks' descriptors would hold them too.
+        const int status = RunInChild(
+            [&] {
+                ::alarm(30);
+                for (const int lock : every) {
+                    if (lock >= 0) ::close(lock);
+                }
+                // Flushes answered at once, so that a loaded disk's do not
+                // count in the time (where the filter is refused they do).
+                FailSyscalls({SYS_fsync, SYS_fdatasync}, 0);
+                return true;
+            },
+            [&] { return CommitBatchTelling(outputs, told); });
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (std::thread& release : releases) {
+            release.join();
+        }
+        for (const int lock : locks) {
+            ::close(lock);
+        }
+        EXPECT_EQ(status, 0) << c.what;
+        EXPECT_GE(seconds, 9.9) << c.what;
+        // A wait of its own for each held file would take 20 seconds.
+        EXPECT_LT(seconds, 15.0) << c.what;
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            EXPECT_TRUE(ReadFile(outputs[i].path) ==
+                        (c.seconds[i] < 0 ? earlier : outputs[i].content))
+                << c.what << " " << i;
+        }
+    }
 
     const int unlocked = RunInChild([] { return FailSyscalls({SYS_flock}, ENOLCK); },
                                     [&] { return CommitBatch({{held, shorter}}, {}); });
@@ -613,6 +677,65 @@ TEST(KTZOutputBatchTest, AWriteOutThatFailsAtTheCommitsWaitFailsItsOutput) {
     EXPECT_EQ(ExitCode(run), 0);
     EXPECT_EQ(dir.Read("out.bin"), "earlier\n");
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.bin"});
+}
+
+namespace {
+
+// Pages of the file at path that the page cache holds dirty or under
+// write-out (cachestat, Linux 6.5: one number on every architecture); -1
+// where the kernel cannot tell.
+long long PagesNotOnDisk(const std::string& path) {
+    struct Range {
+        std::uint64_t offset;
+        std::uint64_t length;  // 0: to the end
+    } range = {0, 0};
+    struct Pages {
+        std::uint64_t cached, dirty, writeback, evicted, recentlyEvicted;
+    } pages = {};
+    const long kCachestat = 451;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool told = fd >= 0 && ::syscall(kCachestat, fd, &range, &pages, 0) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return told ? static_cast<long long>(pages.dirty + pages.writeback) : -1;
+}
+
+}  // namespace
+
+// The commit's wait for a work file starts its write-out too, not only waits
+// for one begun: where the start at the close did nothing (answered, not
+// made), a new output is all on the disk once in place, no page of it left
+// dirty. (ext4 itself starts the write-out of a file renamed over another,
+// so the output is a new one.)
+TEST(KTZOutputBatchTest, TheCommitsWaitForAWorkFileStartsItsWriteOut) {
+    ScratchDir dir;
+    // Where nothing tells a file's dirty pages, or a write-out leaves them
+    // (tmpfs), nothing shows.
+    const std::string probe = dir.Write("probe.bin", Content(1 << 16, 'p'));
+    const long long written = PagesNotOnDisk(probe);
+    const int flushed = ::open(probe.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = flushed >= 0 && ::fsync(flushed) == 0;
+    if (flushed >= 0) {
+        ::close(flushed);
+    }
+    if (written <= 0 || !synced || PagesNotOnDisk(probe) != 0) {
+        GTEST_SKIP() << "no dirty pages of a file that a write-out clears are told here "
+                        "(cachestat)";
+    }
+    const std::string path = dir.File("new.bin");
+    const std::string content = Content(1 << 20, 'n');
+    const int status = RunInChild(
+        [] {
+            return FailSyscallWhenArgument(SYS_sync_file_range, 3, SYNC_FILE_RANGE_WRITE, 0);
+        },
+        [&] { return CommitBatch({{path, content}}, {}); });
+    if (Refused(status)) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(PagesNotOnDisk(path), 0);
+    EXPECT_TRUE(ReadFile(path) == content);
 }
 
 // Outputs put in place by renames, one replacing a file and two new, and
@@ -917,6 +1040,36 @@ TEST(KTZOutputBatchTest, ADirectoryItsFileSystemCannotFlushIsNoFailure) {
     EXPECT_EQ(dir.Read("a.bin"), "new a\n");
     EXPECT_EQ(dir.Read("b.bin"), "new b\n");
     EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"a.bin", "b.bin"}));
+}
+
+// A file system that flushes no file (fsync gives EINVAL, as some special
+// and network file systems answer) is no failure either: not at its flush
+// through a new file, nor at a directory's, nor at the flush of a file
+// written into (root's run, in an append-only directory). Every output is
+// in place and the commit says nothing.
+TEST(KTZOutputBatchTest, AFileSystemThatFlushesNoFileIsNoFailure) {
+    ScratchDir dir;
+    ScratchDir fixedDir;
+    const ScopedInodeFlag appendOnly(fixedDir.Path().string(), FS_APPEND_FL);
+    std::vector<const ScratchDir*> directories{&dir};
+    if (::geteuid() == 0 && appendOnly.Set()) {
+        directories.push_back(&fixedDir);
+    }
+    for (const ScratchDir* at : directories) {
+        at->Write("a.bin", "earlier\n");
+        const std::vector<Output> outputs{{at->File("a.bin"), "new a\n"},
+                                          {at->File("b.bin"), "new b\n"}};
+        const int status =
+            RunInChild([] { return FailSyscalls({SYS_fsync, SYS_fdatasync}, EINVAL); },
+                       [&] { return CommitBatch(outputs, {}); });
+        if (Refused(status)) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
+        EXPECT_EQ(status, 0) << at->Path();
+        EXPECT_EQ(at->Read("a.bin"), "new a\n") << at->Path();
+        EXPECT_EQ(at->Read("b.bin"), "new b\n") << at->Path();
+        EXPECT_EQ(Entries(at->Path()), (std::vector<std::string>{"a.bin", "b.bin"}));
+    }
 }
 
 // A file system whose flush (through a work file) fails for want of room
@@ -1385,4 +1538,74 @@ TEST(KTZOutputBatchTest, ADirectoryWhoseStatusCannotBeReadIsToldByItsReason) {
     }
     EXPECT_EQ(status, 0);
     EXPECT_EQ(dir.Read("out.bin"), "earlier\n");
+}
+
+// A directory made unreachable after its outputs were renamed into it and
+// before its flush (moved away, or moved and another made at its path): its
+// outputs are in place, in the directory moved, and the commit tells that
+// directory not flushed, by its path and why; the other directory's outputs
+// are in place and flushed.
+TEST(KTZOutputBatchTest, ADirectoryUnreachableAtItsFlushIsNamedAndItsOutputsStayInPlace) {
+    struct Case {
+        const char* what;
+        bool replaced;  // another directory made at its path
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"moved", false, "No such file or directory"},
+        {"moved, another put there", true, "moved or replaced during the run"},
+    };
+    for (const Case& c : cases) {
+        const ScratchDir base;
+        const std::string root = std::filesystem::canonical(base.Path()).string();
+        const std::string first = root + "/a";
+        const std::string second = root + "/b";
+        const std::string moved = root + "/moved";
+        for (const std::string& made : {first, second}) {
+            ASSERT_EQ(::mkdir(made.c_str(), 0755), 0);
+        }
+        base.Write("a/x", "earlier x\n");
+        const int status = RunInChild([] { return true; }, [&] {
+            std::atomic<bool> committing(false);
+            std::atomic<bool> changed(false);
+            // Its first open once its output is renamed in is the flush's.
+            if (!BeforeEachOpen([&](const char* path) {
+                    if (committing && path == first && ReadFile(first + "/x") == "new x\n" &&
+                        !changed.exchange(true)) {
+                        ::rename(first.c_str(), moved.c_str());
+                        if (c.replaced) {
+                            ::mkdir(first.c_str(), 0755);
+                        }
+                    }
+                })) {
+                return 100;
+            }
+            KTZOutputBatch batch;
+            const std::vector<Output> outputs{{first + "/x", "new x\n"}, {second + "/y", "new y\n"}};
+            if (!WriteIntoBatch(batch, outputs)) return 1;
+            committing = true;
+            const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+            for (const KTZOutputBatch::Failure& failure : failures) {
+                std::fprintf(stderr, "kind %d: %s\n", static_cast<int>(failure.kind),
+                             failure.Text().c_str());
+            }
+            if (!changed) return 2;
+            return failures.size() == 1 && failures[0].kind == KTZOutputBatch::kDirectory &&
+                           failures[0].Text() == first + ": " + c.reason
+                       ? 0
+                       : 3;
+        });
+        if (Refused(status)) {
+            GTEST_SKIP() << "the kernel refuses a system call filter here";
+        }
+        EXPECT_EQ(status, 0) << c.what;
+        EXPECT_EQ(Entries(moved), std::vector<std::string>{"x"}) << c.what;
+        EXPECT_EQ(ReadFile(moved + "/x"), "new x\n") << c.what;
+        EXPECT_EQ(Entries(second), std::vector<std::string>{"y"}) << c.what;
+        EXPECT_EQ(ReadFile(second + "/y"), "new y\n") << c.what;
+        EXPECT_EQ(std::filesystem::exists(first), c.replaced) << c.what;
+        if (c.replaced) {
+            EXPECT_EQ(Entries(first), std::vector<std::string>{}) << c.what;
+        }
+    }
 }

@@ -847,10 +847,17 @@ namespace {
 
 // What another program that may write the directory leaves at a work
 // file's name before the commit.
-enum class Stranger { kMadeAnew, kRenamedOver, kLink, kPipe, kDirectory, kNothing };
+// kLinkToIt: the work file moved to another name, and a link to it put at its own.
+enum class Stranger { kMadeAnew, kRenamedOver, kLink, kLinkToIt, kPipe, kDirectory, kNothing };
 
-// Puts stranger at path, the work file's (a link leads to elsewhere); false when it could not.
-bool PutStranger(Stranger stranger, const std::string& path, const std::string& elsewhere) {
+// Puts stranger at path, the work file's (a link leads to elsewhere, or for
+// kLinkToIt to moved); false when it could not.
+bool PutStranger(Stranger stranger, const std::string& path, const std::string& elsewhere,
+                 const std::string& moved = "") {
+    if (stranger == Stranger::kLinkToIt) {
+        return ::rename(path.c_str(), moved.c_str()) == 0 &&
+               ::symlink(moved.c_str(), path.c_str()) == 0;
+    }
     if (stranger == Stranger::kRenamedOver) {
         const std::string from = path + ".stranger";
         std::ofstream(from) << "stranger\n";
@@ -884,8 +891,9 @@ bool PutStranger(Stranger stranger, const std::string& path, const std::string& 
 // may write the directory), or right after the commit checked it and
 // before its rename, is known by its device, inode, type and birth time:
 // its output fails, the earlier file stays, and what took the name is
-// neither renamed into place nor removed, not even once the batch goes.
-// ext4 gives a file made anew the inode number just freed, so that only its
+// neither renamed into place nor removed, not even once the batch goes: a
+// link to the work file itself, moved to another name, stays, and so does
+// the work file it leads to. ext4 gives a file made anew the inode number just freed, so that only its
 // birth time tells it from the work file.
 TEST(KTZWorkFileTest, AWorkFileChangedBeforeTheCommitFailsItsOutputAndStays) {
     struct Case {
@@ -899,6 +907,7 @@ TEST(KTZWorkFileTest, AWorkFileChangedBeforeTheCommitFailsItsOutputAndStays) {
         {"made anew", Stranger::kMadeAnew, false, S_IFREG, "new\n"},
         {"another file renamed over it", Stranger::kRenamedOver, false, S_IFREG, "stranger\n"},
         {"a link", Stranger::kLink, false, S_IFLNK, nullptr},
+        {"a link to it, moved away", Stranger::kLinkToIt, false, S_IFLNK, nullptr},
         {"a pipe", Stranger::kPipe, false, S_IFIFO, nullptr},
         {"a directory", Stranger::kDirectory, false, S_IFDIR, nullptr},
         {"removed", Stranger::kNothing, false, 0, nullptr},
@@ -906,10 +915,14 @@ TEST(KTZWorkFileTest, AWorkFileChangedBeforeTheCommitFailsItsOutputAndStays) {
         {"another file renamed over it before the rename", Stranger::kRenamedOver, true, S_IFREG,
          "stranger\n"},
         {"a link before the rename", Stranger::kLink, true, S_IFLNK, nullptr},
+        {"a link to it, moved away before the rename", Stranger::kLinkToIt, true, S_IFLNK,
+         nullptr},
     };
     ScratchDir other;
     const std::string elsewhere = other.Write("elsewhere.bin", "elsewhere\n");
+    const std::string moved = other.File("moved.bin");
     for (const Case& c : cases) {
+        std::remove(moved.c_str());
         ScratchDir dir;
         const std::string path = dir.Write("out.bin", "earlier\n");
         const int status = RunInChild([] { return true; }, [&] {
@@ -920,7 +933,7 @@ TEST(KTZWorkFileTest, AWorkFileChangedBeforeTheCommitFailsItsOutputAndStays) {
             // file was checked, before the first rename.
             if (c.late && !BeforeEachOpen([&](const char* opened) {
                     if (committing && std::string(opened) == "." && !changed.exchange(true)) {
-                        PutStranger(c.stranger, work, elsewhere);
+                        PutStranger(c.stranger, work, elsewhere, moved);
                     }
                 })) {
                 return 100;
@@ -930,7 +943,7 @@ TEST(KTZWorkFileTest, AWorkFileChangedBeforeTheCommitFailsItsOutputAndStays) {
             for (const std::string& name : Entries(dir.Path())) {
                 if (name != "out.bin") work = dir.File(name);
             }
-            if (!c.late && !PutStranger(c.stranger, work, elsewhere)) return 2;
+            if (!c.late && !PutStranger(c.stranger, work, elsewhere, moved)) return 2;
             committing = true;
             const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
             // Found at the rename, the output is one not renamed.
@@ -967,6 +980,10 @@ TEST(KTZWorkFileTest, AWorkFileChangedBeforeTheCommitFailsItsOutputAndStays) {
             EXPECT_EQ(dir.Read(work), c.content) << c.what;
         }
         EXPECT_EQ(other.Read("elsewhere.bin"), "elsewhere\n") << c.what;
+        if (c.stranger == Stranger::kLinkToIt) {
+            EXPECT_EQ(std::filesystem::read_symlink(dir.File(work)), moved) << c.what;
+            EXPECT_EQ(other.Read("moved.bin"), "new\n") << c.what;
+        }
     }
 }
 
