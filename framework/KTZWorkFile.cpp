@@ -584,12 +584,21 @@ bool KTZWorkFile::SetOwnerAndMode() {
         }
         return true;
     }
+    const uid_t uid = replacedStatus.st_uid;
+    const gid_t gid = replacedStatus.st_gid;
     // Where the owner cannot be given, the group still can be by a member.
-    const bool owner = made.uid == replacedStatus.st_uid ||
-                       ::fchown(fd, replacedStatus.st_uid, replacedStatus.st_gid) == 0;
-    const bool group = (owner && made.uid != replacedStatus.st_uid) ||
-                       made.gid == replacedStatus.st_gid ||
-                       ::fchown(fd, static_cast<uid_t>(-1), replacedStatus.st_gid) == 0;
+    const bool bothAnswered = made.uid != uid && ::fchown(fd, uid, gid) == 0;
+    if (!bothAnswered && made.gid != gid) {
+        ::fchown(fd, static_cast<uid_t>(-1), gid);
+    }
+    // What the kernel applied, not what it answered: a filter may answer a
+    // chown it drops, and the special bits must not go to another owner.
+    Status given;
+    if (!Look(fd, "", AT_EMPTY_PATH, given)) {
+        return false;
+    }
+    const bool owner = given.uid == uid;
+    const bool group = given.gid == gid;
     // After the owner, whose change drops some attributes.
     bool attributes = true;
     if (!MatchAttributes(attributes)) {
@@ -606,17 +615,20 @@ bool KTZWorkFile::SetOwnerAndMode() {
     // The special bits now, after the last write, which would clear them
     // again; the permissions at the commit.
     const mode_t special = finalMode & ~kPermissionBits;
-    const bool modeSet = (made.mode & kModeBits) == (special | kWorkFilePermissions) ||
-                         ::fchmod(fd, special | kWorkFilePermissions) == 0;
-    // What the kernel applied: a set-group-ID bit the process may not set is
-    // dropped without an error, and a filter may acknowledge a chown it drops.
-    Status now;
-    if (!Look(fd, "", AT_EMPTY_PATH, now)) {
-        return false;
+    bool modeSet = true;
+    if ((given.mode & kModeBits) != (special | kWorkFilePermissions)) {
+        modeSet = ::fchmod(fd, special | kWorkFilePermissions) == 0;
     }
-    keptOwnerAndMode = owner && group && attributes && flags && modeSet &&
-                       now.uid == replacedStatus.st_uid && now.gid == replacedStatus.st_gid &&
-                       (now.mode & kModeBits & ~kPermissionBits) == (wanted & ~kPermissionBits);
+    // A set-group-ID bit the process may not set is dropped without an error.
+    bool specialKept = true;
+    if (special != 0) {
+        Status now;
+        if (!Look(fd, "", AT_EMPTY_PATH, now)) {
+            return false;
+        }
+        specialKept = (now.mode & kModeBits & ~kPermissionBits) == special;
+    }
+    keptOwnerAndMode = owner && group && attributes && flags && modeSet && specialKept;
     return true;
 }
 

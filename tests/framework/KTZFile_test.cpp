@@ -547,7 +547,10 @@ TEST(KTZFileTest, ReplacedFileKeepsItsOwnerGroupAndMode) {
         {kNobody, kNogroup, {}, {0, 0, 04666}, {kNobody, kNogroup, 0606}, false},
         // Another user's file in a group the user is a member of.
         {1234, 1234, {5000}, {4321, 5000, 0660}, {1234, 5000, 0660}, false},
+        // A chown answered but not made: the file stays the run's, its
+        // special bits and the group's permissions not handed to it.
         {0, 0, {}, {kNobody, kNogroup, 0604}, {0, 0, 0604}, false, true},
+        {0, 0, {}, {kNobody, kNogroup, 06775}, {0, 0, 0705}, false, true},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
