@@ -1065,3 +1065,66 @@ TEST(KTZFileTest, EachStatusQueryAnswersItsOwnStatField) {
 }
 
 }  // namespace
+
+// One file object opened again and again starts afresh each time: a failure
+// tells its own reason, not an earlier one; a failed open has no place; a
+// device's output closes, so that it can be opened again.
+TEST(KTZFileTest, AFileOpenedAgainStartsAfresh) {
+    ScratchDir dir;
+    const std::string path = dir.File("out.bin");
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    KTZOBinFile out(path);
+    ktz::ktzlib::KTZFilePlace place;
+    EXPECT_FALSE(out.Open());
+    EXPECT_EQ(out.FailureText(), path + ": Is a directory");
+
+    ASSERT_EQ(::rmdir(path.c_str()), 0);
+    ASSERT_TRUE(out.Open());
+    ASSERT_TRUE(out.Write("new\n", 4));
+    ASSERT_TRUE(out.Close());
+    EXPECT_TRUE(out.GetPlace(place));
+
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    EXPECT_FALSE(out.Open());
+    EXPECT_FALSE(out.GetPlace(place));
+
+    ASSERT_EQ(::rmdir(path.c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/full", path.c_str()), 0);
+    for (int time = 0; time < 2; ++time) {
+        ASSERT_TRUE(out.Open()) << time;
+        EXPECT_TRUE(out.Write("new\n", 4));
+        EXPECT_FALSE(out.Close()) << time;
+        EXPECT_FALSE(out.IsOpen()) << time;
+        EXPECT_EQ(out.FailureText(), path + ": No space left on device") << time;
+    }
+}
+
+// The place of an output written whole is its directory and name: two
+// outputs of one name in two directories are two places, and two names in
+// one directory too.
+TEST(KTZFileTest, OutputsOfOneNameInTwoDirectoriesAreTwoPlaces) {
+    ScratchDir one;
+    ScratchDir two;
+    std::vector<ktz::ktzlib::KTZFilePlace> places;
+    for (const std::string& path : {one.File("out.bin"), two.File("out.bin"), one.File("b.bin")}) {
+        KTZOBinFile out(path);
+        ktz::ktzlib::KTZFilePlace place;
+        ASSERT_TRUE(out.Open());
+        ASSERT_TRUE(out.Close());
+        ASSERT_TRUE(out.GetPlace(place));
+        places.push_back(place);
+    }
+    const auto same = [](const ktz::ktzlib::KTZFilePlace& a, const ktz::ktzlib::KTZFilePlace& b) {
+        return !(a < b) && !(b < a);
+    };
+    EXPECT_FALSE(same(places[0], places[1]));
+    EXPECT_FALSE(same(places[0], places[2]));
+    EXPECT_TRUE(same(places[0], places[0]));
+}
+
+// An input needs nothing made to tell that it can be created: no work file
+// is tried where none could be made (/proc).
+TEST(KTZFileTest, CanCreateMakesNothingForAnInput) {
+    EXPECT_TRUE(KTZIBinFile("/proc/self/status").CanCreate());
+}

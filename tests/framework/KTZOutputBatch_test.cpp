@@ -1609,3 +1609,38 @@ TEST(KTZOutputBatchTest, ADirectoryUnreachableAtItsFlushIsNamedAndItsOutputsStay
         }
     }
 }
+
+// An output that failed at its seal keeps its own reason when its file
+// system's flush fails after it: the flush's failure is told for the
+// others.
+TEST(KTZOutputBatchTest, AnOutputFailedBeforeAFailedFlushKeepsItsOwnReason) {
+    ScratchDir dir;
+    const std::string first = dir.Write("a.bin", "earlier\n");
+    const std::string second = dir.Write("b.bin", "earlier\n");
+    const std::string canonical = std::filesystem::canonical(dir.Path()).string();
+    const int status = RunInChild([] { return true; }, [&] {
+        KTZOutputBatch batch;
+        if (!WriteIntoBatch(batch, first, "new\n")) return 1;
+        const std::vector<std::string> work = WorkFiles(dir.Path());
+        if (work.size() != 1 || ::unlink(dir.File(work[0]).c_str()) != 0) return 2;
+        if (!WriteIntoBatch(batch, second, "new\n")) return 3;
+        if (!FailSyscalls({SYS_fsync, SYS_fdatasync}, EIO)) return 100;
+        const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+        const bool told =
+            failures.size() == 2 && failures[0].kind == KTZOutputBatch::kNotWritten &&
+            failures[0].Text() ==
+                first + ": its temporary file changed before it was put in place" &&
+            failures[1].kind == KTZOutputBatch::kNotFlushed &&
+            failures[1].Text() == canonical + ": Input/output error";
+        for (const KTZOutputBatch::Failure& failure : failures) {
+            if (!told) std::fprintf(stderr, "%s\n", failure.Text().c_str());
+        }
+        return told ? 0 : 4;
+    });
+    if (Refused(status)) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(first), "earlier\n");
+    EXPECT_EQ(ReadFile(second), "earlier\n");
+}
