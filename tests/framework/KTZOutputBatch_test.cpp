@@ -1644,3 +1644,33 @@ TEST(KTZOutputBatchTest, AnOutputFailedBeforeAFailedFlushKeepsItsOwnReason) {
     EXPECT_EQ(ReadFile(first), "earlier\n");
     EXPECT_EQ(ReadFile(second), "earlier\n");
 }
+
+// A work file that cannot be looked at when it is to be removed (statx of
+// its name fails, as on a failing disk) may still be the run's own: it is
+// left and named, never counted as removed.
+TEST(KTZOutputBatchTest, AWorkFileThatCannotBeLookedAtIsLeftNamed) {
+    ScratchDir dir;
+    const std::string path = dir.Write("out.bin", "earlier\n");
+    const std::string canonical = std::filesystem::canonical(dir.Path()).string();
+    const int status = RunInChild([] { return FailRenames(EPERM); }, [&] {
+        KTZOutputBatch batch;
+        if (!WriteIntoBatch(batch, path, "new\n")) return 1;
+        const std::vector<std::string> work = WorkFiles(dir.Path());
+        if (work.size() != 1) return 2;
+        if (!FailSyscallWhenArgumentHas(SYS_statx, 2, AT_SYMLINK_NOFOLLOW, EIO)) return 100;
+        const std::vector<KTZOutputBatch::Failure> failures = batch.Commit();
+        const bool told = failures.size() == 1 &&
+                          failures[0].Text() == path + ": Operation not permitted; its temporary " +
+                                                    "files left there: " + canonical + "/" +
+                                                    work[0];
+        for (const KTZOutputBatch::Failure& failure : failures) {
+            if (!told) std::fprintf(stderr, "%s\n", failure.Text().c_str());
+        }
+        return told && WorkFiles(dir.Path()) == work ? 0 : 3;
+    });
+    if (Refused(status)) {
+        GTEST_SKIP() << "the kernel refuses a system call filter here";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(path), "earlier\n");
+}
