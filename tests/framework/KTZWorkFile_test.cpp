@@ -639,11 +639,12 @@ TEST(KTZWorkFileTest, EndingSignalRemovesEveryWorkFileOfABatch) {
 // came in: an output whose stream failed (its work file removed at its
 // close) or that was put in place at its close, between outputs still open,
 // then its neighbour, with outputs opened in between (whose work files may
-// take the memory of one gone). SIGTERM then removes the work file of every
-// output still open and ends the process; each output holds its earlier
-// content or, put in place, its new.
+// take the memory of one gone), or after an output refused before its work
+// file was made (none can be made in /proc). SIGTERM then removes the work
+// file of every output still open and ends the process; each output holds
+// its earlier content or, put in place, its new.
 TEST(KTZWorkFileTest, EndingSignalRemovesTheWorkFilesOpenAfterOthersLeftTheList) {
-    enum Action { kOpen, kFail, kPlace };
+    enum Action { kOpen, kFail, kPlace, kRefused };
     struct Step {
         Action action;
         int output;
@@ -661,6 +662,8 @@ TEST(KTZWorkFileTest, EndingSignalRemovesTheWorkFilesOpenAfterOthersLeftTheList)
          {{kOpen, 0}, {kOpen, 1}, {kOpen, 2}, {kOpen, 3}, {kPlace, 2}, {kPlace, 1}}},
         {"the middle one failed, then its newer neighbour put in place",
          {{kOpen, 0}, {kOpen, 1}, {kOpen, 2}, {kOpen, 3}, {kFail, 1}, {kPlace, 2}}},
+        {"another output refused before its work file was made",
+         {{kOpen, 0}, {kOpen, 1}, {kRefused, 0}, {kOpen, 2}, {kOpen, 3}}},
     };
     const int kOutputs = 4;
     for (const Case& c : cases) {
@@ -692,6 +695,9 @@ TEST(KTZWorkFileTest, EndingSignalRemovesTheWorkFilesOpenAfterOthersLeftTheList)
                     case kFail:
                         // A seek before the start fails the stream.
                         done = !out.Seek(-10, std::ios_base::beg) && !out.Close();
+                        break;
+                    case kRefused:
+                        done = !KTZOBinFile("/proc/self/quorvel-none.bin").Open();
                         break;
                     }
                     if (!done) return;
