@@ -1456,7 +1456,7 @@ TEST(KTZOutputBatchTest, AFlushThatCannotReachItsDirectoryNamesEachOutputsOwn) {
 // descriptor already on it, never through a file of its own: its outputs,
 // new or replacing, go in place; in a directory its user may write but not
 // read (which opens as a path only), through the last work file opened
-// again.
+// again. Where that flush fails, the outputs keep their earlier files.
 TEST(KTZOutputBatchTest, AFileSystemShortOfInodesTakesWhatFits) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can mount";
@@ -1466,9 +1466,12 @@ TEST(KTZOutputBatchTest, AFileSystemShortOfInodesTakesWhatFits) {
         const char* what;
         bool replacing;
         bool writeOnly;  // by the ordinary user
+        bool flushFails;
     };
-    for (const Case& c : {Case{"replacing", true, false}, Case{"new", false, false},
-                          Case{"replacing, write-only", true, true}}) {
+    for (const Case& c :
+         {Case{"replacing", true, false, false}, Case{"new", false, false, false},
+          Case{"replacing, write-only", true, true, false},
+          Case{"replacing, its flush failing", true, false, true}}) {
         const ScratchDir dir;
         const std::string mounted = std::filesystem::canonical(dir.Path()).string();
         const std::string outputs = mounted + "/out";
@@ -1496,10 +1499,17 @@ TEST(KTZOutputBatchTest, AFileSystemShortOfInodesTakesWhatFits) {
                     if (system.f_ffree <= written.size()) break;
                     std::ofstream(outputs + "/filler" + std::to_string(filler)) << "x";
                 }
-                const int committed = CommitBatch(written, {});
+                std::vector<Expected> failed;
+                if (c.flushFails) {
+                    if (!FailSyscalls({SYS_fsync, SYS_fdatasync}, EIO)) return 100;
+                    failed.assign(written.size(), Expected(outputs, EIO));
+                }
+                const int committed = CommitBatch(written, failed);
                 if (committed != 0) return 10 + committed;
                 for (const Output& output : written) {
-                    if (ReadFile(output.path) != output.content) return 3;
+                    if (ReadFile(output.path) != (c.flushFails ? "earlier\n" : output.content)) {
+                        return 3;
+                    }
                 }
                 if (c.writeOnly && ::seteuid(0) != 0) return 4;
                 return WorkFiles(outputs).empty() ? 0 : 5;
