@@ -105,7 +105,7 @@ bool KTZFile::OpenWhole() {
     int flags = O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC;
     switch (target.kind) {
     case KTZOutputTarget::kFailed:
-        failure = KTZFileError{KTZFileError::kSystem, target.error};
+        failure = KTZFileError::System(target.error);
         return false;
     case KTZOutputTarget::kNew:
     case KTZOutputTarget::kRegular:
@@ -172,17 +172,14 @@ bool KTZFile::Close() {
 
 bool KTZFile::CommitWorkFile(bool writesOk) {
     const bool finished = work->Finish(writesOk);
-    if (finished && joined != nullptr) {
+    const KTZFileError notFinished = finished ? KTZFileError() : KTZFileError::FromErrno();
+    if (finished) {
         keptOwnerAndMode = work->KeptOwnerAndMode();
+    }
+    if (finished && joined != nullptr) {
         joined->Add(std::move(work), name, tag);
         placed = true;
         return true;
-    }
-    KTZFileError notFinished;
-    if (finished) {
-        keptOwnerAndMode = work->KeptOwnerAndMode();
-    } else {
-        notFinished = KTZFileError::FromErrno();
     }
     // The batch removes a failed work file and names it where it cannot.
     KTZOutputBatch& alone = OwnBatch();
@@ -206,7 +203,7 @@ bool KTZFile::CanCreate() {
     }
     KTZOutputTarget target = KTZOutputTarget::Resolve(name);
     if (target.kind == KTZOutputTarget::kFailed) {
-        failure = KTZFileError{KTZFileError::kSystem, target.error};
+        failure = KTZFileError::System(target.error);
         return false;
     }
     if (target.kind != KTZOutputTarget::kNew && target.kind != KTZOutputTarget::kRegular) {

@@ -22,8 +22,9 @@ struct KTZFileError {
     Kind kind = kNone;
     int number = 0;
 
+    static KTZFileError System(int error) { return KTZFileError{kSystem, error}; }
     // The system's error errno holds now.
-    static KTZFileError FromErrno() { return KTZFileError{kSystem, errno}; }
+    static KTZFileError FromErrno() { return System(errno); }
     static KTZFileError Of(Kind own) { return KTZFileError{own, 0}; }
 
     bool Failed() const { return kind != kNone; }

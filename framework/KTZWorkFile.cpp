@@ -490,22 +490,21 @@ KTZFileError KTZWorkFile::FlushFileSystem(int at) const {
     if (errno != ENOSPC && errno != EDQUOT) {
         return KTZFileError::FromErrno();
     }
-    // No new file fits: through a descriptor already on the file system.
-    const int flags = ::fcntl(at, F_GETFL);
-    if (flags < 0) {
+    // No new file fits: through the directory, already on the file system.
+    // One open as a path only (write-only) flushes nothing (EBADF); the
+    // sealed file opened again does.
+    if (Synced(at)) {
+        return KTZFileError();
+    }
+    if (errno != EBADF) {
         return KTZFileError::FromErrno();
     }
-    int through = at;
-    KTZDescriptor again;
-    if ((flags & O_PATH) != 0) {
-        KTZFileError error;
-        again.Reset(OpenAgain(at, error));
-        if (!again.IsOpen()) {
-            return error;
-        }
-        through = again.Get();
+    KTZFileError error;
+    const KTZDescriptor again(OpenAgain(at, error));
+    if (!again.IsOpen()) {
+        return error;
     }
-    return Synced(through) ? KTZFileError() : KTZFileError::FromErrno();
+    return Synced(again.Get()) ? KTZFileError() : KTZFileError::FromErrno();
 }
 
 KTZFileError KTZWorkFile::RenameOverTarget(int at) {
@@ -555,7 +554,7 @@ KTZFileError KTZWorkFile::WriteIntoTarget(int at, const std::map<dev_t, int>& st
     }
     const auto stoppedHere = stoppedFileSystems.find(status.st_dev);
     if (stoppedHere != stoppedFileSystems.end()) {
-        return KTZFileError{KTZFileError::kSystem, stoppedHere->second};
+        return KTZFileError::System(stoppedHere->second);
     }
     // Checked before the first byte changes; a smaller output may still fit.
     if (!WithinSizeLimit(memory.Size())) {

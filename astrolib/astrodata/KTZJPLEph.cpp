@@ -35,7 +35,7 @@ std::string RefusalText(EphemerisRefusal refusal, const std::string& path, int e
     case EphemerisRefusal::kNone: break;
     case EphemerisRefusal::kCannotOpen:
     case EphemerisRefusal::kReadFailed:
-        return ktzlib::KTZFile::FailureText(path, {ktzlib::KTZFileError::kSystem, error});
+        return ktzlib::KTZFile::FailureText(path, ktzlib::KTZFileError::System(error));
     case EphemerisRefusal::kNoMemory: return "not enough memory";
     case EphemerisRefusal::kCutShort: return "the file ends before its header or records do";
     case EphemerisRefusal::kNotAHeader: return "not an ephemeris header";

@@ -23,7 +23,7 @@
 
 // A system error as a failure holds it.
 inline ktz::ktzlib::KTZFileError SystemError(int number) {
-    return ktz::ktzlib::KTZFileError{ktz::ktzlib::KTZFileError::kSystem, number};
+    return ktz::ktzlib::KTZFileError::System(number);
 }
 // What the tests of outputs do and look at: outputs written into a batch, a
 // directory's entries, a file's mode, owner and access control list, and one
